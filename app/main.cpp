@@ -1,0 +1,176 @@
+// The kelvane command: parses arguments, runs a host job, prints its results.
+#include "host/HostError.h"
+#include "host/LibraryInfo.h"
+#include "host/MapJob.h"
+#include "host/ObjFile.h"
+#include "host/ParamValues.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+using kvhost::HostError;
+
+namespace {
+
+constexpr int kBadInput = 1;
+constexpr int kUsage = 2;
+
+std::string Hex(unsigned long v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%08lX", v);
+    return buf;
+}
+
+int PrintParams(const std::string& plugin, bool json) {
+    auto module = kvhost::PluginModule::Open(plugin);
+    const auto params = kvhost::DescribeParams(*module);
+    if (json) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const ParamDef& p : params) {
+            nlohmann::json j = {{"id", p.id}, {"name", p.int_name}, {"type", kvhost::ParamTypeName(p)},
+                                {"world", p.dim == stdWorldDim}, {"animatable", p.Animatable()}};
+            if (p.type == TYPE_FLOAT) j["default"] = p.fdef;
+            else if (p.type == TYPE_STRING) j["default"] = p.sdef;
+            else j["default"] = p.idef;
+            if (p.hasRange) {
+                if (p.type == TYPE_FLOAT) j["range"] = {p.fmin, p.fmax};
+                else j["range"] = {p.imin, p.imax};
+            }
+            out.push_back(j);
+        }
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::printf("%-3s %-24s %-7s %-10s %-22s %s\n", "id", "name", "type", "default", "range", "animatable");
+    for (const ParamDef& p : params) {
+        std::string type = kvhost::ParamTypeName(p);
+        if (p.dim == stdWorldDim) type += "*";
+        std::printf("%-3d %-24s %-7s %-10s %-22s %s\n", p.id, ("\"" + p.int_name + "\"").c_str(), type.c_str(),
+                    kvhost::ParamDefaultText(p).c_str(), kvhost::ParamRangeText(p).c_str(),
+                    p.Animatable() ? "yes" : "no");
+    }
+    std::printf("(* a distance in scene units)\n");
+    return 0;
+}
+
+int PrintInfo(const std::string& plugin, bool json) {
+    auto module = kvhost::PluginModule::Open(plugin);
+    const kvhost::LibraryInfo info = kvhost::DescribeLibrary(*module);
+    if (json) {
+        nlohmann::json tables = nlohmann::json::array();
+        for (const auto& t : info.actionTables) {
+            nlohmann::json actions = nlohmann::json::array();
+            for (const auto& a : t.actions)
+                actions.push_back({{"id", a.id}, {"name", a.name}, {"short_name", a.shortName},
+                                   {"category", a.category}, {"keys", a.keys}});
+            tables.push_back({{"id", Hex(t.id)}, {"context", Hex(t.context)}, {"name", t.name}, {"actions", actions}});
+        }
+        const nlohmann::json out = {{"description", info.description},
+                                    {"number_of_classes", info.numberClasses},
+                                    {"class_name", info.className},
+                                    {"class_id", {Hex(info.classIdA), Hex(info.classIdB)}},
+                                    {"superclass_id", Hex(info.superClassId)},
+                                    {"category", info.category},
+                                    {"internal_name", info.internalName},
+                                    {"public", info.isPublic != 0},
+                                    {"version", Hex(info.version)},
+                                    {"action_tables", tables}};
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::printf("description:     %s\n", info.description.c_str());
+    std::printf("classes:         %d\n", info.numberClasses);
+    std::printf("class name:      %s\n", info.className.c_str());
+    std::printf("class id:        (%s, %s)\n", Hex(info.classIdA).c_str(), Hex(info.classIdB).c_str());
+    std::printf("superclass id:   %s\n", Hex(info.superClassId).c_str());
+    std::printf("category:        %s\n", info.category.c_str());
+    std::printf("internal name:   %s\n", info.internalName.c_str());
+    std::printf("version:         %s\n", Hex(info.version).c_str());
+    for (const auto& t : info.actionTables) {
+        std::printf("action table:    %s \"%s\" (context %s)\n", Hex(t.id).c_str(), t.name.c_str(), Hex(t.context).c_str());
+        for (const auto& a : t.actions) {
+            std::string keys;
+            for (const auto& k : a.keys) keys += (keys.empty() ? "" : ", ") + k;
+            std::printf("  %d  %-10s key %-4s category \"%s\"\n", a.id, ("\"" + a.name + "\"").c_str(), keys.c_str(),
+                        a.category.c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};
+    app.require_subcommand(1);
+    std::string plugin;
+    app.add_option("--plugin", plugin, "Plug-in module to load (default: kelvane.dlm beside this program)");
+
+    kvhost::MapOptions map;
+    std::vector<std::string> sets;
+    std::string pickEdges, pickFaces, selFaces, selEdges, selVerts;
+    int channel = 0;
+    CLI::App* mapCmd = app.add_subcommand("map", "Map a mesh and write it with the new texture coordinates");
+    mapCmd->add_option("input", map.input, "Input mesh (OBJ)")->required();
+    mapCmd->add_option("-o,--output", map.output, "Output mesh (OBJ); may equal the input")->required();
+    mapCmd->add_option("--set", sets, "NAME=VALUE: set a parameter by its internal name (repeatable)");
+    mapCmd->add_option("--pick-edge", pickEdges, "Picked edges, e.g. 3,7");
+    mapCmd->add_option("--pick-face", pickFaces, "Picked faces, e.g. 0,2");
+    mapCmd->add_option("--level", map.level, "Sub-object level: object, vertex, edge or face");
+    mapCmd->add_option("--select-faces", selFaces, "Incoming face selection");
+    mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection");
+    mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection");
+    mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)");
+    mapCmd->add_option("--plugin", plugin, "Plug-in module to load");
+
+    bool paramsJson = false, infoJson = false;
+    CLI::App* paramsCmd = app.add_subcommand("params", "List the modifier's parameters");
+    paramsCmd->add_flag("--json", paramsJson, "Machine-readable output");
+    paramsCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    CLI::App* infoCmd = app.add_subcommand("info", "Show what the host learns from the plug-in");
+    infoCmd->add_flag("--json", infoJson, "Machine-readable output");
+    infoCmd->add_option("--plugin", plugin, "Plug-in module to load");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int rc = app.exit(e);
+        return rc == 0 ? 0 : kUsage;
+    }
+
+    const std::string pluginPath = plugin.empty() ? kvhost::PluginModule::DefaultPath() : plugin;
+    try {
+        if (*paramsCmd) return PrintParams(pluginPath, paramsJson);
+        if (*infoCmd) return PrintInfo(pluginPath, infoJson);
+
+        for (const std::string& s : sets) {
+            const auto eq = s.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw HostError(HostError::Usage, "--set " + s + ": expected NAME=VALUE");
+            map.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+        }
+        if (!pickEdges.empty()) map.pickEdges = kvhost::ParseIndexList("--pick-edge", pickEdges);
+        if (!pickFaces.empty()) map.pickFaces = kvhost::ParseIndexList("--pick-face", pickFaces);
+        if (!selFaces.empty()) map.selectFaces = kvhost::ParseIndexList("--select-faces", selFaces);
+        if (!selEdges.empty()) map.selectEdges = kvhost::ParseIndexList("--select-edges", selEdges);
+        if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
+        if (mapCmd->count("--channel")) map.channel = channel;
+        map.pluginPath = pluginPath;
+        const kvhost::MapResult r = kvhost::RunMap(map);
+        for (const std::string& w : r.warnings) std::fprintf(stderr, "kelvane: warning: %s\n", w.c_str());
+        std::printf("wrote %s: %d faces, texture coordinates from channel %d\n", map.output.c_str(), r.faces, r.channel);
+        return 0;
+    } catch (const HostError& e) {
+        std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return e.kind == HostError::Usage ? kUsage : kBadInput;
+    } catch (const kvhost::MeshFileError& e) {
+        std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return kBadInput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return kBadInput;
+    }
+}

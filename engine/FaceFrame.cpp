@@ -1,0 +1,194 @@
+#include "engine/FaceFrame.h"
+
+#include "engine/Geometry.h"
+
+#include <cmath>
+
+namespace {
+
+float EdgeLen(const MNMesh& mesh, const MNEdge& e) { return Length(mesh.P(e.v2) - mesh.P(e.v1)); }
+
+Matrix3 RowsMatrix(const Point3& x, const Point3& y, const Point3& z, const Point3& o) {
+    Matrix3 m(false);
+    m.SetRow(0, x);
+    m.SetRow(1, y);
+    m.SetRow(2, z);
+    m.SetRow(3, o);
+    m.ValidateFlags();
+    return m;
+}
+
+}  // namespace
+
+int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFirst, Point3& centroid,
+                   float& edgeLength) {
+    const MNFace& f = mesh.f[face];
+    Point3 sum(0.0f, 0.0f, 0.0f);
+    for (int v : f.vtx) sum += mesh.P(v);
+    centroid = f.deg > 0 ? sum / static_cast<float>(f.deg) : sum;
+
+    int chosen = -1;
+    float chosenLen = 0.0f;
+    for (int e : f.edg) {
+        const MNEdge& ed = mesh.e[e];
+        if (ed.GetFlag(MN_DEAD)) continue;
+        const float len = EdgeLen(mesh, ed);
+        if (selectedFirst && ed.GetFlag(MN_SEL)) {
+            chosen = e;
+            chosenLen = len;
+            break;
+        }
+        const bool better = chosen < 0 || (lengthRule == 0 && len < chosenLen) || (lengthRule == 1 && len > chosenLen);
+        if (better) {
+            chosen = e;
+            chosenLen = len;
+        }
+    }
+    // A face whose edges are all dead still gets an edge of its own.
+    if (chosen < 0 && !f.edg.empty()) {
+        chosen = f.edg[0];
+        chosenLen = EdgeLen(mesh, mesh.e[chosen]);
+    }
+    edgeLength = chosenLen;
+    return chosen;
+}
+
+FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
+                            int forcedEdge) {
+    face = faceIndex;
+    orderKey = -1;
+    mnFace = &mesh.f[faceIndex];
+    uvValid = false;
+    edge = ChooseFaceEdge(mesh, faceIndex, lengthRule, selectedFirst, centroid, edgeLength);
+    if (forcedEdge >= 0 && forcedEdge < mesh.ENum()) edge = forcedEdge;
+    verts = mesh.v.data();
+    if (edge < 0) {
+        // A face without edges: a frame at its centroid, never mapped from an edge.
+        mnEdge = nullptr;
+        originVert = otherVert = -1;
+        origin = originPos = otherPos = centroid;
+        frame = TransMatrix(centroid);
+        frameInv = Inverse(frame);
+        return *this;
+    }
+    mnEdge = &mesh.e[edge];
+    const int first = mnEdge->v1, second = mnEdge->v2;
+    switch (edgeCenter) {
+    case EDGE_CENTER_SECOND:
+        originVert = second;
+        otherVert = first;
+        break;
+    case EDGE_CENTER_SELECTED:
+        if (!mesh.v[first].GetFlag(MN_SEL) && mesh.v[second].GetFlag(MN_SEL)) {
+            originVert = second;
+            otherVert = first;
+        } else {
+            originVert = first;
+            otherVert = second;
+        }
+        break;
+    default:
+        originVert = first;
+        otherVert = second;
+        break;
+    }
+    originPos = mesh.P(originVert);
+    otherPos = mesh.P(otherVert);
+    origin = edgeCenter == EDGE_CENTER_MIDDLE ? (mesh.P(second) + mesh.P(first)) * 0.5f : originPos;
+    normal = mesh.GetFaceNormal(faceIndex, true);
+
+    const Point3 X = Normalize(otherPos - originPos);
+    const Point3 K = Normalize(centroid - originPos);
+    const Point3 Z = Normalize(X ^ K);
+    const Point3 Y = Normalize(Z ^ X);
+    axisX = X;
+    axisY = Y;
+    frame = RowsMatrix(X, Y, Z, origin);
+    frameInv = Inverse(frame);
+    if (mapCh < mesh.MNum()) BuildUVFrame(mesh, mapCh, edgeCenter);
+    return *this;
+}
+
+void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter) {
+    uvValid = false;
+    mnMap = mesh.M(mapCh);
+    mnMapFace = nullptr;
+    if (!mnMap || face < 0 || face >= mnMap->FNum() || mnMap->VNum() == 0) return;
+    mnMapFace = mnMap->F(face);
+    const MNFace& f = mesh.f[face];
+    // A map face that does not cover the mesh face's corners cannot give a frame.
+    if (mnMapFace->deg != f.deg || static_cast<int>(mnMapFace->tv.size()) < f.deg) return;
+    for (int t : mnMapFace->tv)
+        if (t < 0 || t >= mnMap->VNum()) return;
+
+    for (int i = 0; i < mnMapFace->deg; ++i) {
+        if (f.vtx[i] == originVert) uvOrigin = mnMap->V(mnMapFace->tv[i]);
+        if (f.vtx[i] == otherVert) uvOther = mnMap->V(mnMapFace->tv[i]);
+    }
+    uvCenter = edgeCenter == EDGE_CENTER_MIDDLE ? (uvOther + uvOrigin) * 0.5f : uvOrigin;
+
+    thirdVert = -1;
+    int thirdCorner = -1;
+    for (int i = 0; i < f.deg; ++i) {
+        const int v = f.vtx[i];
+        if (v == originVert || v == otherVert) continue;
+        thirdPos = mesh.P(v);
+        const Point3 q = thirdPos * frameInv;
+        if (std::fabs(q.x) >= 1e-4f && std::fabs(q.y) >= 1e-4f) {
+            thirdVert = v;
+            thirdCorner = i;
+            break;
+        }
+    }
+    if (thirdVert < 0) return;
+    uvThird = mnMap->V(mnMapFace->tv[thirdCorner]);
+
+    const Point3 X = Normalize(FlattenUV(uvOther - uvOrigin, true));
+    const Point3 B = Normalize(FlattenUV(uvThird - uvOrigin, true));
+    const Point3 Z = Normalize(X ^ B);
+    const Point3 Y = Normalize(Z ^ X);
+    uvFrame = RowsMatrix(X, Y, Z, FlattenUV(uvCenter, true));
+    uvFrameInv = Inverse(uvFrame);
+    uvValid = true;
+}
+
+Matrix3 FrameFromPoints(const Point3& A, const Point3& B, const Point3& T) {
+    const Point3 X = Normalize(B - A);
+    const Point3 E = Normalize(T - A);
+    const Point3 Z = Normalize(X ^ E);
+    const Point3 Y = Normalize(Z ^ X);
+    return RowsMatrix(X, Y, Z, A);
+}
+
+int FindThirdVertex(const MNMesh& mesh, int face, int a, int b) {
+    const Point3 d = Normalize(mesh.P(b) - mesh.P(a));
+    for (int w : mesh.f[face].vtx) {
+        if (w == a || w == b) continue;
+        const Point3 e = Normalize(mesh.P(w) - mesh.P(a));
+        if (1.0f - std::fabs(d % e) >= 1e-4f) return w;
+    }
+    return -1;
+}
+
+Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int vertex) {
+    if (face < 0 || edge < 0 || vertex < 0 || face >= mesh.FNum() || edge >= mesh.ENum() || vertex >= mesh.VNum())
+        return Matrix3();
+    const int start = vertex;
+    const int other = OtherEdgeVertex(mesh, edge, vertex);
+    const int third = FindThirdVertex(mesh, face, start, other);
+    const MNMap* map = mesh.M(channel);
+    if (!map || face >= map->FNum()) return Matrix3();
+    const MNMapFace& mf = map->f[face];
+    // Coordinate of the face's corner at vertex v, or none when v is not a mapped corner.
+    auto corner = [&](int v, Point3& out) {
+        const int i = v < 0 ? -1 : FaceVertexIndex(mesh, face, v);
+        if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return false;
+        const int t = mf.tv[i];
+        if (t < 0 || t >= map->VNum()) return false;
+        out = FlattenUV(map->V(t), true);
+        return true;
+    };
+    Point3 A, B, T;
+    if (!corner(start, A) || !corner(other, B) || !corner(third, T)) return Matrix3();
+    return FrameFromPoints(A, B, T);
+}

@@ -1,0 +1,49 @@
+// The mapping frame of one face: an orthonormal frame on the face's orienting edge, and the
+// matching frame in UV space when the face carries coordinates.
+#pragma once
+#include "sdk/MNMesh.h"
+#include "sdk/Matrix3.h"
+
+// Values of "EdgeCenter": where the frame origin sits on the orienting edge.
+enum EdgeCenterMode { EDGE_CENTER_FIRST = 0, EDGE_CENTER_MIDDLE = 1, EDGE_CENTER_SECOND = 2, EDGE_CENTER_SELECTED = 3 };
+
+struct FaceFrame {
+    int edge = -1;         // orienting edge
+    int face = -1;
+    int orderKey = -1;     // position of the edge in the loop edge list, -1 when none
+    float edgeLength = 0.0f;
+    Point3 axisX, axisY;
+    Point3 centroid;
+    Point3 normal;
+    Point3 originPos, otherPos;
+    Point3 origin;         // frame origin: an edge end or the edge midpoint
+    Point3 thirdPos;
+    Point3 uvOrigin, uvOther, uvCenter, uvThird;
+    MNFace* mnFace = nullptr;
+    MNMap* mnMap = nullptr;
+    MNMapFace* mnMapFace = nullptr;
+    MNEdge* mnEdge = nullptr;
+    Matrix3 frame, frameInv;      // frame-local to mesh space, and back
+    Matrix3 uvFrame, uvFrameInv;  // UV frame and its inverse
+    int originVert = -1, otherVert = -1, thirdVert = -1;
+    MNVert* verts = nullptr;
+    bool uvValid = false;
+
+    // Fills the record for a face: the orienting edge chosen by the length rule (0 shortest,
+    // 1 longest; a selected edge first when asked) or the forced edge, the origin by "EdgeCenter",
+    // the axes, and the UV frame when the channel exists. The pointers refer into mesh.
+    FaceFrame& Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
+                     int forcedEdge);
+    // The UV side of the record; uvValid tells whether it could be built.
+    void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter);
+};
+
+// The orienting edge of a face by the length rule; also the face's centroid and that edge's length.
+int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFirst, Point3& centroid,
+                   float& edgeLength);
+// Frame with X from A towards B, Y towards T in the plane of the three, origin A.
+Matrix3 FrameFromPoints(const Point3& A, const Point3& B, const Point3& T);
+// First vertex of the face, other than a and b, off the line through them; -1 when none.
+int FindThirdVertex(const MNMesh& mesh, int face, int a, int b);
+// UV-space frame of a face at an edge and its start vertex; identity for arguments out of range.
+Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int vertex);

@@ -1,0 +1,24 @@
+// Orders of face frames and the group box helper used by the projection passes. Every sort is
+// stable and frames are built in face order, so ties keep ascending face index.
+#pragma once
+#include "engine/FaceFrame.h"
+
+#include <vector>
+
+// a goes first when its orienting edge is selected and b's is not.
+bool SelectedEdgeFirst(const FaceFrame& a, const FaceFrame& b);
+// a goes first when it has an order key and b has none or a larger one.
+bool LoopOrderFirst(const FaceFrame& a, const FaceFrame& b);
+bool LongerEdgeFirst(const FaceFrame& a, const FaceFrame& b);
+bool ShorterEdgeFirst(const FaceFrame& a, const FaceFrame& b);
+// Either end of the frame's orienting edge is a selected vertex.
+bool TouchesSelectedVertex(const FaceFrame& f);
+
+// Puts frames in pass order: loop order when there are loop edges, else selected orienting edges
+// first, each block by edge length (longer first for lengthRule 1) unless "Loop" is on.
+void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule);
+// "One for all": moves the first frame touching a selected vertex to the front.
+void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames);
+
+// Widens min and max (x and y only) by the face's vertices taken through the matrix.
+void GrowFaceBox2D(const MNMesh& mesh, int face, const Matrix3& tm, Point3& min, Point3& max);

@@ -1,0 +1,170 @@
+// The modifier: its parameter block reference, the user's picks and chains, the caches that each
+// evaluation fills, the parameter values the last evaluation read, and the one-shot requests.
+#pragma once
+#include "chains/ChainList.h"
+#include "engine/FaceFrame.h"
+#include "sdk/Object.h"
+#include "sdk/ParamBlock.h"
+#include "shell/KelvaneInterface.h"
+
+#include <string>
+#include <vector>
+
+class Kelvane : public Modifier, public IKelvane {
+public:
+    Kelvane();
+    ~Kelvane() override;
+
+    // Host protocol.
+    void GetClassName(MSTR& s) override;
+    Class_ID ClassID() override;
+    void DeleteThis() override { delete this; }
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int) override { return pblock; }
+    MSTR SubAnimName(int) override;
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int) override { return pblock; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return pblock; }
+    void SetReference(int, RefTargetHandle rtarg) override;
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+        return REF_SUCCEED;
+    }
+    ReferenceTarget* Clone(RemapDir& remap) override;
+    int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*, ModContext*) override { return 1; }
+    CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
+    const char* GetObjectName() override;
+    BOOL ChangeTopology() override { return FALSE; }
+    BOOL HasUVW() override { return TRUE; }
+    void SetGenUVW(BOOL) override { HasUVW(); }
+    void NotifyPreCollapse(INode* node, IDerivedObject* derObj, int index) override;
+    Interval LocalValidity(TimeValue t) override;
+    ChannelMask ChannelsUsed() override { return kChannels; }
+    ChannelMask ChannelsChanged() override { return kChannels; }
+    void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
+    Class_ID InputType() override { return polyObjectClassID; }
+    BaseInterface* GetInterface(Interface_ID id) override;
+
+    // Published interface.
+    void AppendPickedEdges(const std::vector<int>& edges) override;
+    void AppendPickedFaces(const std::vector<int>& faces) override;
+    std::vector<int> GetPickedEdges() const override { return pickedEdges; }
+    std::vector<int> GetPickedFaces() const override { return pickedFaces; }
+
+    // Writes the values of the "Default" button into the block at t.
+    void SetDefaultParams(TimeValue t);
+    // Validity of the parameters that shape the mapping.
+    Interval GetValidity(TimeValue t);
+    // The scene node whose pipeline holds the mod context, or null.
+    INode* FindNode(ModContext* mc);
+
+    // "Loop by angle": one walk from every selected edge, marking the walked edges.
+    void TraceEdgeLoops(MNMesh& mesh, float loopAngle, DWORD mark);
+    void TraceEdgeLoop(MNMesh& mesh, int edge, float loopAngle, DWORD mark);
+
+    // Mapping passes and the steps after them.
+    void ProjectGroups(MNMesh& mesh);
+    void ProjectAllAsOne(MNMesh& mesh);
+    void ProjectEachFace(MNMesh& mesh);
+    // Position of the first loop edge equal to edge, else -1.
+    int LoopEdgeIndex(int edge) const;
+    // Whether two faces' smoothing groups match under "By smooth group".
+    bool MatchSmoothGroups(const MNFace& a, const MNFace& b) const;
+    // Width over height of the bitmap on the node's material for a material id.
+    float GetImageAspect(int materialId);
+    float GetMtlAspect(Mtl* m);
+    void PropagateContinuity(MNMesh& mesh, int frameIndex, int level, bool check);
+    void FloodUnfold(MNMesh& mesh, int frameIndex);
+    void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
+    void ApplyChains(MNMesh& mesh);
+    void WeldUVVerts(MNMesh& mesh);
+
+    // Topology, geometry, flags, texture-map, selection, sub-object type and vertex colours.
+    static constexpr ChannelMask kChannels = 0xB7;
+
+    IParamBlock2* pblock = nullptr;
+    std::vector<int> pickedEdges;
+    std::vector<int> pickedFaces;
+    std::vector<int> loopEdges;
+    std::vector<FaceFrame> frames;
+    std::vector<Point3> mapCenters;
+    ChainList chains;
+    std::string levels;
+    int chainOn;
+    int changeMap;
+    int weld;
+    int global;
+    int chainLevel;
+    float width;
+    float height;
+    float length;
+    float uOffset, vOffset, wOffset;
+    float uTile, vTile, wTile;
+    float appliedWidth, appliedHeight, appliedLength;
+    int vFlip, uFlip, wFlip;
+    int mapCh;
+    float angle;  // degrees
+    float loopAngle;  // radians
+    float kProp;
+    int type;
+    int condition;
+    int groupCenter;
+    int parallel;
+    int parallelFace;
+    float trsh;      // radians
+    float trshFace;  // radians
+    float weldThreshold;
+    float continuityThreshold;  // radians
+    INode* node = nullptr;
+    MNMesh cachedMesh;
+    MNMesh* evalMesh = nullptr;
+    Matrix3 nodeTM;
+    int continued;
+    int continuityByGroup;
+    int progressiveContinuity;
+    int bySmooth;
+    int smoothType;
+    int fit;
+    int prop;
+    bool setSizeFromFitRequested;
+    bool fitWidthRequested;
+    bool fitHeightRequested;
+    bool imageAspectRequested;
+    int edgeCenter;
+    int mapCenter;
+    int transformType;
+    int loop;
+    int showMapCenters;
+    int autoWidth;
+    HIMAGELIST generalToolImages;
+    HIMAGELIST chainToolImages;
+    HIMAGELIST chainTransformImages;
+
+private:
+    TimeValue evalTime_ = 0;  // time of the evaluation in progress
+
+public:
+
+private:
+    // The size and matrix of one projection, and its mapping.
+    struct Projection {
+        float width, height, length;
+        Matrix3 tm;
+    };
+    void BuildFrames(MNMesh& mesh);
+    bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
+    Projection SizeProjection(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
+    void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);
+    void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
+    void SelectWorkingFaces(MNMesh& mesh);
+    TimeValue RequestTime() const;
+    void ReadParams(TimeValue t, Interval& valid);
+    void PrepareSelection(MNMesh& mesh, DWORD selLevel);
+};
+
+// Degrees to radians, the factor the evaluation uses.
+constexpr float kDegToRad = 0.017453292f;
+
+// True when the object's pipeline (derived objects and pipe branches) holds the mod context.
+bool PipelineHasModContext(ModContext* mc, Object* obj);

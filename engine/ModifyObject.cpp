@@ -1,0 +1,208 @@
+// The evaluation: reads the parameters, prepares the working selection and the loop edges, keeps
+// a copy of the prepared mesh, runs one mapping pass, the chains and the weld.
+#include "engine/Kelvane.h"
+#include "engine/MeshFlags.h"
+#include "shell/FrameParams.h"
+#include "ui/EditState.h"
+
+#include "sdk/Windows.h"
+
+#include <cmath>
+#include <cstdio>
+
+void Kelvane::ReadParams(TimeValue t, Interval& valid) {
+    IParamBlock2* pb = pblock;
+    pb->GetValue(PARAM_WIDTH, t, width, valid);
+    pb->GetValue(PARAM_HEIGHT, t, height, valid);
+    pb->GetValue(PARAM_LENGTH, t, length, valid);
+    pb->GetValue(PARAM_ANGLE, t, angle, valid);
+    pb->GetValue(PARAM_TYPE, t, type, valid);
+    pb->GetValue(PARAM_U_OFFSET, t, uOffset, valid);
+    pb->GetValue(PARAM_V_OFFSET, t, vOffset, valid);
+    pb->GetValue(PARAM_W_OFFSET, t, wOffset, valid);
+    pb->GetValue(PARAM_FIT, t, fit, valid);
+    pb->GetValue(PARAM_PROP, t, prop, valid);
+    pb->GetValue(PARAM_K_PROP, t, kProp, valid);
+    pb->GetValue(PARAM_EDGE_CENTER, t, edgeCenter, valid);
+    pb->GetValue(PARAM_MAP_CENTER, t, mapCenter, valid);
+    pb->GetValue(PARAM_BY_SMOOTH, t, bySmooth, valid);
+    pb->GetValue(PARAM_SMOOTH_TYPE, t, smoothType, valid);
+    pb->GetValue(PARAM_SHOW_MAP_CENTERS, t, showMapCenters, valid);
+    pb->GetValue(PARAM_LOOP, t, loop, valid);
+    pb->GetValue(PARAM_AUTO_WIDTH, t, autoWidth, valid);
+    pb->GetValue(PARAM_LOOP_ANGLE, t, loopAngle, valid);
+    const char* text = nullptr;
+    pb->GetValue(PARAM_LEVEL, t, text, valid);
+    levels = text ? text : "";
+
+    // Repairs: the loop angle in radians, no zero width, and width, height and aspect kept
+    // consistent in the block. A quotient that is not finite is neither kept nor written.
+    loopAngle *= kDegToRad;
+    if (width == 0.0f) width = 0.0001f;
+    if (prop) {
+        if (kProp == 0.0f) kProp = 0.0001f;
+        const float h = width / kProp;
+        if (std::isfinite(h)) height = h;
+        if (std::isfinite(kProp)) pb->SetValue(PARAM_K_PROP, t, kProp);
+        if (std::isfinite(height)) pb->SetValue(PARAM_HEIGHT, t, height);
+    } else {
+        if (height == 0.0f) height = 0.0001f;
+        const float k = width / height;
+        if (std::isfinite(k)) kProp = k;
+        if (std::isfinite(height)) pb->SetValue(PARAM_HEIGHT, t, height);
+        if (std::isfinite(kProp)) pb->SetValue(PARAM_K_PROP, t, kProp);
+    }
+
+    pb->GetValue(PARAM_U_TILE, t, uTile, valid);
+    pb->GetValue(PARAM_V_TILE, t, vTile, valid);
+    pb->GetValue(PARAM_W_TILE, t, wTile, valid);
+    pb->GetValue(PARAM_U_FLIP, t, uFlip, valid);
+    pb->GetValue(PARAM_V_FLIP, t, vFlip, valid);
+    pb->GetValue(PARAM_W_FLIP, t, wFlip, valid);
+    pb->GetValue(PARAM_MAP_CH, t, mapCh, valid);
+    pb->GetValue(PARAM_GROUP_CENTER, t, groupCenter, valid);
+    pb->GetValue(PARAM_PARALLEL, t, parallel, valid);
+    pb->GetValue(PARAM_TRSH, t, trsh, valid);
+    pb->GetValue(PARAM_PARALLEL_FACE, t, parallelFace, valid);
+    pb->GetValue(PARAM_TRSH_FACE, t, trshFace, valid);
+    pb->GetValue(PARAM_TRANSFORM_TYPE, t, transformType, valid);
+    pb->GetValue(PARAM_CONTINUED, t, continued, valid);
+    pb->GetValue(PARAM_CONDITION, t, condition, valid);
+    pb->GetValue(PARAM_WELD, t, weld, valid);
+    pb->GetValue(PARAM_WELD_THRESHOLD, t, weldThreshold, valid);
+    pb->GetValue(PARAM_CONTINUITY_THRESHOLD, t, continuityThreshold, valid);
+    pb->GetValue(PARAM_GLOBAL, t, global, valid);
+    pb->GetValue(PARAM_CONTINUITY_BY_GROUP, t, continuityByGroup, valid);
+    pb->GetValue(PARAM_PROGRESSIVE_CONTINUITY, t, progressiveContinuity, valid);
+    pb->GetValue(PARAM_CHAIN_ON, t, chainOn, valid);
+    pb->GetValue(PARAM_CHANGE_MAP, t, changeMap, valid);
+    pb->GetValue(PARAM_CHAIN_LEVEL, t, chainLevel, valid);
+
+    continuityThreshold *= kDegToRad;
+    trsh *= kDegToRad;
+    trshFace *= kDegToRad;
+}
+
+void Kelvane::PrepareSelection(MNMesh& mesh, DWORD selLevel) {
+    if (selLevel == MNM_SL_OBJECT)
+        for (MNFace& f : mesh.f)
+            if (!f.GetFlag(MN_DEAD)) f.SetFlag(MN_SEL);
+    // Picks from an older topology may lie outside the mesh: those are skipped.
+    for (int fi : pickedFaces)
+        if (fi >= 0 && fi < mesh.FNum()) mesh.f[fi].SetFlag(MN_SEL);
+    for (int ei : pickedEdges)
+        if (ei >= 0 && ei < mesh.ENum()) mesh.e[ei].SetFlag(MN_SEL);
+
+    mesh.ClearEFlags(MESH_WORK);
+    loopEdges.clear();
+    if (loop) TraceEdgeLoops(mesh, loopAngle, MESH_WORK);
+    mesh.PropegateComponentFlags(MNM_SL_EDGE, MN_SEL, MNM_SL_EDGE, MESH_WORK, FALSE, TRUE);
+
+    mesh.ClearFFlags(MESH_WORK);
+    mesh.PropegateComponentFlags(MNM_SL_FACE, MESH_WORK, MNM_SL_FACE, MN_SEL, FALSE, TRUE);
+}
+
+void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*) {
+    PolyObject* poly = nullptr;
+    Object* obj = os ? os->obj : nullptr;
+    if (obj && obj->IsSubClassOf(polyObjectClassID)) {
+        poly = dynamic_cast<PolyObject*>(obj);
+    } else if (obj && obj->CanConvertToType(polyObjectClassID)) {
+        Object* converted = obj->ConvertToType(t, polyObjectClassID);
+        if (converted) {
+            os->obj = converted;
+            poly = dynamic_cast<PolyObject*>(converted);
+        }
+    }
+
+    node = FindNode(&mc);
+    if (!node) return;
+    nodeTM = node->GetObjectTM(t);
+    if (!poly || !pblock) return;
+
+    MNMesh& mesh = poly->GetMesh();
+    evalMesh = &mesh;
+
+    evalTime_ = t;
+    Interval valid = FOREVER;
+    ReadParams(t, valid);
+    PrepareSelection(mesh, poly->GetSubselState());
+    cachedMesh = mesh;
+
+    int groupAll = 0;
+    pblock->GetValue(PARAM_GROUP_ALL, t, groupAll, valid);
+
+    // A channel number outside 1 to 99 (from code or a file) maps nothing.
+    const bool channelOk = mapCh >= 1 && mapCh <= 99;
+    if (!channelOk) {
+        frames.clear();
+        mapCenters.clear();
+    } else {
+        if (groupAll) {
+            if (chainOn) ProjectGroups(mesh);
+            else ProjectAllAsOne(mesh);
+        } else if (continued && continuityByGroup) {
+            ProjectEachFace(mesh);
+        } else {
+            ProjectGroups(mesh);
+        }
+
+        if (chainOn) {
+            if (chainsRolloutWnd) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%d", chains.FindFlaggedIndex(CHAIN_ACTIVE));
+                SetDlgItemTextA(chainsRolloutWnd, 1046, text);
+            }
+            if (groupAll) {
+                mesh.ClearFFlags(MESH_DONE);
+                for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
+            }
+            mesh.ClearFFlags(MESH_DONE);
+            ApplyChains(mesh);
+        }
+
+        if (weld) {
+            mesh.PropegateComponentFlags(MNM_SL_VERTEX, MESH_WORK, MNM_SL_FACE, MESH_WORK, FALSE, TRUE);
+            mesh.ClearVFlags(MESH_DONE);
+            WeldUVVerts(mesh);
+            mesh.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_VERTEX, MESH_DONE, FALSE, TRUE);
+        }
+    }
+
+    if (setSizeFromFitRequested) {
+        pblock->SetValue(PARAM_WIDTH, t, appliedWidth);
+        pblock->SetValue(PARAM_HEIGHT, t, appliedHeight);
+        pblock->SetValue(PARAM_LENGTH, t, appliedLength);
+    }
+    setSizeFromFitRequested = false;
+
+    mesh.InvalidateGeomCache();
+    os->obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
+}
+
+void Kelvane::TraceEdgeLoops(MNMesh& mesh, float angleLimit, DWORD mark) {
+    for (int e = 0; e < mesh.ENum(); ++e)
+        if (mesh.e[e].GetFlag(MN_SEL)) TraceEdgeLoop(mesh, e, angleLimit, mark);
+}
+
+void Kelvane::TraceEdgeLoop(MNMesh& mesh, int edge, float angleLimit, DWORD mark) {
+    int current = edge;
+    while (current >= 0) {
+        MNEdge& ce = mesh.e[current];
+        ce.SetFlag(mark);
+        loopEdges.push_back(current);
+        const Point3 dir = Normalize(mesh.P(ce.v2) - mesh.P(ce.v1));
+        int next = -1;
+        for (int k = 0; k < mesh.ENum(); ++k) {
+            const MNEdge& ck = mesh.e[k];
+            if (k == current || ck.GetFlag(mark)) continue;
+            if (ck.v1 != ce.v1 && ck.v1 != ce.v2 && ck.v2 != ce.v1 && ck.v2 != ce.v2) continue;
+            const Point3 d = Normalize(mesh.P(ck.v2) - mesh.P(ck.v1));
+            // A dot product rounded outside -1..1 gives NaN, which is never greater: it qualifies.
+            if (std::acos(dir % d) > angleLimit) continue;
+            next = k;
+            break;
+        }
+        current = next;
+    }
+}

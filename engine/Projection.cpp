@@ -1,0 +1,252 @@
+// The projection passes: face frames in pass order, grouped (or one for all, or one per face),
+// each projection sized, given its matrix and handed to the planar mapper.
+#include "engine/FrameOrder.h"
+#include "engine/Geometry.h"
+#include "engine/Kelvane.h"
+#include "engine/MeshFlags.h"
+#include "shell/FrameParams.h"
+#include "ui/EditState.h"
+
+#include <cmath>
+
+namespace {
+
+bool MatrixIsFinite(const Matrix3& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m[r][c])) return false;
+    return true;
+}
+
+// The group box of a face in a frame: the centroid, widened by the face's corners.
+void FaceBox(const MNMesh& mesh, const FaceFrame& r, Point3& min, Point3& max) {
+    min = max = r.centroid * r.frameInv;
+    GrowFaceBox2D(mesh, r.face, r.frameInv, min, max);
+}
+
+}  // namespace
+
+int Kelvane::LoopEdgeIndex(int edge) const {
+    for (size_t i = 0; i < loopEdges.size(); ++i)
+        if (loopEdges[i] == edge) return static_cast<int>(i);
+    return -1;
+}
+
+bool Kelvane::MatchSmoothGroups(const MNFace& a, const MNFace& b) const {
+    if (!bySmooth) return false;
+    const DWORD s = a.smGroup & b.smGroup;
+    if (smoothType == 0) return s != 0;
+    if (smoothType == 1) return s == 0;
+    return false;
+}
+
+TimeValue Kelvane::RequestTime() const { return editIp ? editIp->GetTime() : evalTime_; }
+
+void Kelvane::BuildFrames(MNMesh& mesh) {
+    frames.clear();
+    mapCenters.clear();
+    // First position of each edge in the loop edge list, for the frames' order keys.
+    std::vector<int> firstLoopPos(static_cast<size_t>(mesh.ENum()), -1);
+    for (size_t i = 0; i < loopEdges.size(); ++i) {
+        const int e = loopEdges[i];
+        if (e >= 0 && e < mesh.ENum() && firstLoopPos[e] < 0) firstLoopPos[e] = static_cast<int>(i);
+    }
+    for (int f = 0; f < mesh.FNum(); ++f) {
+        if (!mesh.f[f].GetFlag(MESH_WORK) || mesh.f[f].GetFlag(MN_DEAD)) continue;
+        FaceFrame fr;
+        fr.Build(mesh, f, type, edgeCenter, true, mapCh, -1);
+        fr.orderKey = fr.edge >= 0 ? firstLoopPos[fr.edge] : -1;
+        frames.push_back(fr);
+    }
+    OrderFrames(frames, !loopEdges.empty(), loop != 0, type);
+}
+
+Kelvane::Projection Kelvane::SizeProjection(const FaceFrame& r, const Point3& boxMin, const Point3& boxMax) {
+    Projection p{width, height, length, Matrix3()};
+    const TimeValue t = RequestTime();
+    if (imageAspectRequested) {
+        const float a = GetImageAspect(r.mnFace ? r.mnFace->GetMatID() : 0);
+        const float h = p.width / a;
+        // An aspect that would put a value that is not finite into the block is not taken.
+        if (std::isfinite(a) && std::isfinite(h)) {
+            kProp = a;
+            p.height = height = h;
+            pblock->SetValue(PARAM_K_PROP, t, a);
+            pblock->SetValue(PARAM_HEIGHT, t, h);
+        }
+        imageAspectRequested = false;
+    }
+    float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
+    if (fit) {
+        if (prop) {
+            dx *= kProp;
+            dy *= kProp;
+            dz *= kProp;
+        }
+        p.width = std::fabs(dx);
+        p.height = std::fabs(dy);
+        p.length = std::fabs(dz);
+    }
+    if (fitHeightRequested) {
+        p.height = std::fabs(dy);
+        p.width = p.height * kProp;
+        if (std::isfinite(p.height) && std::isfinite(p.width)) {
+            pblock->SetValue(PARAM_HEIGHT, t, p.height);
+            pblock->SetValue(PARAM_WIDTH, t, p.width);
+        }
+        fitHeightRequested = false;
+    }
+    if (fitWidthRequested) {
+        p.width = std::fabs(dx);
+        p.height = p.width / kProp;
+        if (std::isfinite(p.height) && std::isfinite(p.width)) {
+            pblock->SetValue(PARAM_HEIGHT, t, p.height);
+            pblock->SetValue(PARAM_WIDTH, t, p.width);
+        }
+        fitWidthRequested = false;
+    }
+    if (autoWidth) {
+        p.height = r.edgeLength / width;
+        p.width = p.height * kProp;
+        p.length = height;
+    }
+    if (p.height == 0.0f) p.height = 1e-6f;
+    if (p.width == 0.0f) p.width = 1e-6f;
+    if (p.length == 0.0f) p.length = 1e-6f;
+    appliedWidth = p.width;
+    appliedHeight = p.height;
+    appliedLength = p.length;
+    return p;
+}
+
+void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* translation) {
+    Matrix3 m = r.frame;
+    if (translation) {
+        m.SetRow(3, *translation);
+        m.ValidateFlags();
+    }
+    const float a = angle * 0.0174532924f;
+    m = Inverse(m);
+    const Point3 half(p.width / 2.0f, p.height / 2.0f, p.length / 2.0f);
+    const Point3 toUnit(1.0f / half.x, 1.0f / half.y, 1.0f / half.z);
+    const Point3 offsets(-uOffset, -vOffset, -wOffset);
+    if (transformType == 1) {
+        m.Translate(offsets);
+        mapCenters.push_back(Inverse(m).GetTrans());
+        m.RotateZ(a);
+        if (!mapCenter) m.Translate(-half);
+        m.Scale(toUnit, true);
+    } else {
+        m.RotateZ(a);
+        if (!mapCenter) m.Translate(-half);
+        m.Scale(toUnit, true);
+        m.Translate(offsets);
+    }
+    p.tm = m;
+}
+
+void Kelvane::MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces) {
+    // A degenerate frame or size never writes values that are not finite: those faces keep theirs.
+    if (!MatrixIsFinite(p.tm)) return;
+    // Tiles and flips go to the mapper crosswise: its u is along the orienting edge.
+    const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+    mesh.ApplyMapper(mapper, mapCh, faces);
+}
+
+void Kelvane::SelectWorkingFaces(MNMesh& mesh) {
+    for (MNFace& f : mesh.f) f.SetFlag(MN_SEL, f.GetFlag(MESH_WORK));
+}
+
+void Kelvane::ProjectGroups(MNMesh& mesh) {
+    mesh.ClearFFlags(MN_SEL | MESH_DONE);
+    BuildFrames(mesh);
+    if (global) MoveGlobalFrameFirst(frames);
+    const bool grouping = AnyGroupCriterion();
+    std::vector<int> group;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const FaceFrame& r = frames[i];
+        if (mesh.f[r.face].GetFlag(MESH_DONE)) continue;
+        Point3 boxMin, boxMax;
+        FaceBox(mesh, r, boxMin, boxMax);
+        Point3 sum = r.centroid;
+        int n = 1;
+        group.assign(1, r.face);
+        if (grouping) {
+            for (size_t k = 0; k < frames.size(); ++k) {
+                if (k == i) continue;
+                const FaceFrame& b = frames[k];
+                const MNFace& bf = mesh.f[b.face];
+                if (!bf.GetFlag(MESH_WORK) || bf.GetFlag(MN_DEAD) || bf.GetFlag(MESH_DONE)) continue;
+                const bool faceTest = parallelFace && IsParallel(r.normal, b.normal, trshFace, true);
+                const bool edgeTest = parallel && IsParallel(r.axisX, b.axisX, trsh, false);
+                const bool smoothTest = MatchSmoothGroups(mesh.f[r.face], bf);
+                const bool joins = condition != 0 ? (faceTest || edgeTest || smoothTest)
+                                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) &&
+                                                     (!bySmooth || smoothTest));
+                if (!joins) continue;
+                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+                sum += b.centroid;
+                ++n;
+                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+                group.push_back(b.face);
+            }
+        }
+        const Point3 meanCentroid = sum / static_cast<float>(n);
+        mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
+        Projection p = SizeProjection(r, boxMin, boxMax);
+        const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
+        ComposeMatrix(p, r, origin);
+        MapFaces(mesh, p, group);
+        // Only the group's faces were selected.
+        for (int f : group) mesh.f[f].ClearFlag(MN_SEL);
+    }
+    SelectWorkingFaces(mesh);
+    if (!continued) return;
+    mesh.ClearFFlags(MESH_DONE);
+    const int levelCount = static_cast<int>(levels.size());
+    for (size_t d = 0; d < frames.size(); ++d) {
+        if (!frames[d].mnEdge || !frames[d].mnEdge->GetFlag(MN_SEL)) continue;
+        for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
+    }
+    for (size_t d = 0; d < frames.size(); ++d) {
+        if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
+        for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
+    }
+    SelectWorkingFaces(mesh);
+}
+
+void Kelvane::ProjectAllAsOne(MNMesh& mesh) {
+    BuildFrames(mesh);
+    if (frames.empty()) return;
+    mesh.PropegateComponentFlags(MNM_SL_FACE, MN_SEL, MNM_SL_FACE, MESH_WORK, FALSE, TRUE);
+    const FaceFrame& r = frames.front();
+    Point3 boxMin, boxMax;
+    FaceBox(mesh, r, boxMin, boxMax);
+    Projection p = SizeProjection(r, boxMin, boxMax);
+    ComposeMatrix(p, r, nullptr);
+    if (!MatrixIsFinite(p.tm)) return;
+    const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+    mesh.ApplyMapper(mapper, mapCh, TRUE);
+}
+
+void Kelvane::ProjectEachFace(MNMesh& mesh) {
+    mesh.ClearFFlags(MN_SEL | MESH_DONE);
+    BuildFrames(mesh);
+    if (global) MoveGlobalFrameFirst(frames);
+    for (const FaceFrame& r : frames) {
+        Point3 boxMin, boxMax;
+        FaceBox(mesh, r, boxMin, boxMax);
+        Projection p = SizeProjection(r, boxMin, boxMax);
+        ComposeMatrix(p, r, global ? &frames.front().origin : nullptr);
+        mesh.f[r.face].SetFlag(MN_SEL);
+        MapFaces(mesh, p, {r.face});
+        mesh.f[r.face].ClearFlag(MN_SEL);
+    }
+    if (AnyGroupCriterion()) {
+        for (size_t k = 0; k < frames.size(); ++k) {
+            mesh.f[frames[k].face].SetFlag(MESH_DONE);
+            FloodUnfoldByGroup(mesh, static_cast<int>(k));
+        }
+    }
+    SelectWorkingFaces(mesh);
+}

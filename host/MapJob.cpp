@@ -1,0 +1,97 @@
+#include "host/MapJob.h"
+
+#include "host/HostError.h"
+#include "host/ObjFile.h"
+#include "host/ObjMaterials.h"
+#include "host/ParamValues.h"
+#include "host/Scene.h"
+#include "shell/KelvaneInterface.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kvhost {
+
+namespace {
+
+int LevelFromName(const std::string& level) {
+    if (level == "object") return MNM_SL_OBJECT;
+    if (level == "vertex") return MNM_SL_VERTEX;
+    if (level == "edge") return MNM_SL_EDGE;
+    if (level == "face") return MNM_SL_FACE;
+    throw HostError(HostError::Usage, "--level " + level + ": expected object, vertex, edge or face");
+}
+
+// Selects the listed components; an index outside the mesh is a usage error.
+template <class Components>
+void Select(Components& items, const std::vector<int>& list, const char* option, const std::string& file) {
+    for (int i : list) {
+        if (i < 0 || i >= static_cast<int>(items.size()))
+            throw HostError(HostError::Usage, std::string(option) + " " + std::to_string(i) + ": " + file + " has " +
+                                                  std::to_string(items.size()) + " of them (indices start at 0)");
+        items[i].SetFlag(MN_SEL);
+    }
+}
+
+}  // namespace
+
+std::vector<int> ParseIndexList(const std::string& option, const std::string& text) {
+    std::vector<int> out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        const size_t comma = text.find(',', pos);
+        const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > 0x7FFFFFFF)
+            throw HostError(HostError::Usage, option + " " + text + ": \"" + item + "\" is not an index");
+        out.push_back(static_cast<int>(v));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return out;
+}
+
+MapResult RunMap(const MapOptions& o) {
+    const int level = LevelFromName(o.level);
+    if (o.channel && (*o.channel < 1 || *o.channel > 99))
+        throw HostError(HostError::Usage, "--channel " + std::to_string(*o.channel) + ": expected 1 to 99");
+
+    ObjDocument doc = ReadObj(o.input);
+    MapResult result;
+    result.warnings = doc.warnings;
+
+    Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
+    MNMesh mesh = doc.mesh;
+    mesh.selLevel = level;
+    Select(mesh.f, o.selectFaces, "--select-faces", o.input);
+    Select(mesh.e, o.selectEdges, "--select-edges", o.input);
+    Select(mesh.v, o.selectVerts, "--select-verts", o.input);
+    scene.SetMesh(std::move(mesh));
+    scene.Node()->SetMtl(BuildSceneMaterial(doc));
+
+    const TimeValue t = scene.Core().GetTime();
+    IParamBlock2* block = scene.Block();
+    if (!block) throw HostError(HostError::BadInput, "the modifier has no parameter block");
+    for (const auto& [name, value] : o.sets) SetParamFromText(*block, t, name, value);
+
+    IKelvane* kv = GetKelvaneInterface(scene.Mod());
+    if (!kv && (!o.pickEdges.empty() || !o.pickFaces.empty()))
+        throw HostError(HostError::BadInput, "the plug-in does not publish the interface for picks");
+    if (kv) {
+        if (!o.pickEdges.empty()) kv->AppendPickedEdges(o.pickEdges);
+        if (!o.pickFaces.empty()) kv->AppendPickedFaces(o.pickFaces);
+    }
+
+    PolyObject* out = scene.Evaluate();
+    if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
+    const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
+    result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
+    WriteObj(doc, out->GetMesh(), result.channel, o.output);
+    for (const MNFace& f : out->GetMesh().f)
+        if (!f.GetFlag(MN_DEAD)) ++result.faces;
+    return result;
+}
+
+}  // namespace kvhost

@@ -1,0 +1,35 @@
+// The `kelvane map` job: read a mesh, put the modifier on it, set parameters, picks and the
+// incoming selection, evaluate, and write the mesh back with the new texture coordinates.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvhost {
+
+struct MapOptions {
+    std::string input;
+    std::string output;
+    std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
+    std::vector<int> pickEdges;
+    std::vector<int> pickFaces;
+    std::string level = "object";  // object, vertex, edge or face
+    std::vector<int> selectFaces, selectEdges, selectVerts;
+    std::optional<int> channel;  // default: the evaluated "MapCh"
+    std::string pluginPath;      // empty: the plug-in beside the executable
+};
+
+struct MapResult {
+    int channel = 0;
+    int faces = 0;
+    std::vector<std::string> warnings;
+};
+
+// Runs the job. Throws HostError (usage or bad input) or MeshFileError; OUT is then untouched.
+MapResult RunMap(const MapOptions& options);
+
+// Parses a comma-separated list of non-negative indices ("3,5,8"); throws HostError(Usage).
+std::vector<int> ParseIndexList(const std::string& option, const std::string& text);
+
+}  // namespace kvhost

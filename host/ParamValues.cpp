@@ -1,0 +1,90 @@
+#include "host/ParamValues.h"
+
+#include "host/HostError.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kvhost {
+
+namespace {
+
+// Seven significant digits show a float constant as it was written (0.0001, not 9.99999975e-05);
+// nine give back the exact value.
+std::string FormatFloat(float f, int digits = 7) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    return buf;
+}
+
+[[noreturn]] void Bad(const std::string& name, const std::string& value, const std::string& why) {
+    throw HostError(HostError::Usage, "--set \"" + name + "=" + value + "\": " + why);
+}
+
+}  // namespace
+
+void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name, const std::string& value) {
+    const ParamDef* p = block.GetDesc()->FindParamByName(name);
+    if (!p) Bad(name, value, "no parameter is named \"" + name + "\" (see `kelvane params`)");
+    const char* s = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    switch (p->type) {
+    case TYPE_FLOAT: {
+        const float f = std::strtof(s, &end);
+        if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(f)) Bad(name, value, "not a finite number");
+        if (p->hasRange && (f < p->fmin || f > p->fmax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
+        block.SetValue(p->id, t, f);
+        break;
+    }
+    case TYPE_INT: {
+        const long v = std::strtol(s, &end, 10);
+        if (value.empty() || *end != '\0' || errno == ERANGE) Bad(name, value, "not a whole number");
+        if (p->hasRange && (v < p->imin || v > p->imax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
+        block.SetValue(p->id, t, static_cast<int>(v));
+        break;
+    }
+    case TYPE_BOOL:
+        if (value != "0" && value != "1") Bad(name, value, "a switch takes 0 or 1");
+        block.SetValue(p->id, t, value == "1" ? 1 : 0);
+        break;
+    case TYPE_STRING:
+        block.SetValue(p->id, t, value.c_str());
+        break;
+    }
+}
+
+const char* ParamTypeName(const ParamDef& p) {
+    switch (p.type) {
+    case TYPE_FLOAT: return "float";
+    case TYPE_INT: return "int";
+    case TYPE_BOOL: return "bool";
+    case TYPE_STRING: return "string";
+    }
+    return "?";
+}
+
+std::string ParamDefaultText(const ParamDef& p) {
+    if (p.type == TYPE_FLOAT) return FormatFloat(p.fdef);
+    if (p.type == TYPE_STRING) return p.sdef;
+    return std::to_string(p.idef);
+}
+
+std::string ParamRangeText(const ParamDef& p) {
+    if (!p.hasRange) return std::string();
+    if (p.type == TYPE_FLOAT) return FormatFloat(p.fmin) + " to " + FormatFloat(p.fmax);
+    return std::to_string(p.imin) + " to " + std::to_string(p.imax);
+}
+
+std::string ParamValueText(IParamBlock2& block, const ParamDef& p, TimeValue t) {
+    if (p.type == TYPE_FLOAT) return FormatFloat(block.GetFloat(p.id, t), 9);
+    if (p.type == TYPE_STRING) {
+        const char* s = block.GetStr(p.id, t);
+        return s ? s : "";
+    }
+    return std::to_string(block.GetInt(p.id, t));
+}
+
+}  // namespace kvhost

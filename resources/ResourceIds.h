@@ -1,0 +1,23 @@
+// Resource ids of the module: strings, accelerator table.
+#pragma once
+
+enum StringId {
+    IDS_LIB_DESCRIPTION = 1,
+    IDS_CLASS_NAME = 3,
+    IDS_PARAMS = 4,
+    IDS_CATEGORY_ACTIONS = 6,
+    IDS_PICK_EDGE = 7,
+    IDS_PICK_FACE = 8,
+    IDS_MOVE = 9,
+    IDS_ROTATE = 10,
+    IDS_SCALE = 11,
+    IDS_CHAINS = 12,
+    IDS_CONTINUITY = 116,
+    IDS_GROUP = 117,
+    IDS_TRANSFORM = 118,
+};
+
+enum { IDR_ACCELERATORS = 115 };
+
+// Dialog templates of the rollouts.
+enum DialogId { IDD_GENERAL = 103, IDD_CHAINS = 108, IDD_GROUP = 109, IDD_TRANSFORM = 110, IDD_CONTINUITY = 111 };

@@ -1,0 +1,253 @@
+#include "MNMesh.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
+    const int n = std::min(numFaces, FNum());
+    for (int i = 0; i < n; ++i) {
+        if (!faces[i].GetFlag(MN_DEAD)) continue;
+        f[i].deg = 0;
+        f[i].tv.clear();
+    }
+}
+
+void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
+    CollapseDeadFaces(faces, numFaces);
+    std::vector<int> remap(v.size(), -1);
+    for (const MNMapFace& mf : f)
+        for (int t : mf.tv)
+            if (t >= 0 && t < VNum()) remap[t] = 0;
+    std::vector<UVVert> kept;
+    for (int i = 0; i < VNum(); ++i) {
+        if (remap[i] < 0) continue;
+        remap[i] = static_cast<int>(kept.size());
+        kept.push_back(v[i]);
+    }
+    for (MNMapFace& mf : f)
+        for (int& t : mf.tv) t = (t >= 0 && t < VNum()) ? remap[t] : -1;
+    v = std::move(kept);
+}
+
+void MNMesh::SetMapNum(int n) {
+    if (n < 0) n = 0;
+    if (n > MAX_MESHMAPS) n = MAX_MESHMAPS;
+    m.resize(n);
+}
+
+bool MNMesh::MapHasData(int ch) const {
+    const MNMap* map = M(ch);
+    return map && map->FNum() == FNum() && map->VNum() > 0;
+}
+
+void MNMesh::Init() {
+    v.clear();
+    e.clear();
+    f.clear();
+    m.clear();
+    selLevel = MNM_SL_OBJECT;
+}
+
+bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vector<int>>& faces, MeshBuildError* err) {
+    Init();
+    auto fail = [&](int face, std::string msg) {
+        Init();
+        if (err) *err = {face, std::move(msg)};
+        return false;
+    };
+    v.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) v[i].p = points[i];
+    std::map<std::pair<int, int>, int> edgeOf;  // unordered vertex pair -> edge
+    f.resize(faces.size());
+    for (size_t fi = 0; fi < faces.size(); ++fi) {
+        const std::vector<int>& c = faces[fi];
+        const int face = static_cast<int>(fi);
+        if (c.size() < 3) return fail(face, "a face needs at least 3 corners, this one has " + std::to_string(c.size()));
+        for (size_t i = 0; i < c.size(); ++i) {
+            if (c[i] < 0 || c[i] >= VNum())
+                return fail(face, "vertex index " + std::to_string(c[i]) + " is outside the mesh's " +
+                                      std::to_string(VNum()) + " vertices");
+            for (size_t j = 0; j < i; ++j)
+                if (c[j] == c[i]) return fail(face, "the face uses vertex " + std::to_string(c[i]) + " twice");
+        }
+        MNFace& nf = f[fi];
+        nf.deg = static_cast<int>(c.size());
+        nf.vtx = c;
+        nf.edg.assign(c.size(), -1);
+        for (size_t i = 0; i < c.size(); ++i) {
+            const int a = c[i], b = c[(i + 1) % c.size()];
+            const std::pair<int, int> key = std::minmax(a, b);
+            auto it = edgeOf.find(key);
+            if (it == edgeOf.end()) {
+                MNEdge ne;
+                ne.v1 = a;
+                ne.v2 = b;
+                ne.f1 = face;
+                e.push_back(ne);
+                edgeOf.emplace(key, ENum() - 1);
+                nf.edg[i] = ENum() - 1;
+            } else {
+                MNEdge& ex = e[it->second];
+                if (ex.f2 >= 0 || ex.f1 == face)
+                    return fail(face, "the edge between vertices " + std::to_string(a) + " and " + std::to_string(b) +
+                                          " is used by more than two faces");
+                ex.f2 = face;
+                nf.edg[i] = it->second;
+            }
+        }
+    }
+    return true;
+}
+
+Point3 MNMesh::GetFaceNormal(int face, bool normalize) const {
+    const MNFace& fc = f[face];
+    Point3 n(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < fc.deg; ++i) {
+        const Point3& a = v[fc.vtx[i]].p;
+        const Point3& b = v[fc.vtx[(i + 1) % fc.deg]].p;
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return normalize ? Normalize(n) : n;
+}
+
+namespace {
+
+// Calls fn(toIndex) for every component of toLevel that is, or touches, from component i.
+template <class Fn>
+void ForTouching(const MNMesh& mesh, int fromLevel, int i, int toLevel, Fn fn) {
+    if (fromLevel == toLevel) {
+        fn(i);
+        return;
+    }
+    switch (fromLevel) {
+    case MNM_SL_FACE: {
+        const MNFace& fc = mesh.f[i];
+        if (toLevel == MNM_SL_VERTEX)
+            for (int vv : fc.vtx) fn(vv);
+        else if (toLevel == MNM_SL_EDGE)
+            for (int ee : fc.edg) fn(ee);
+        break;
+    }
+    case MNM_SL_EDGE: {
+        const MNEdge& ed = mesh.e[i];
+        if (toLevel == MNM_SL_VERTEX) {
+            fn(ed.v1);
+            fn(ed.v2);
+        } else if (toLevel == MNM_SL_FACE) {
+            if (ed.f1 >= 0) fn(ed.f1);
+            if (ed.f2 >= 0) fn(ed.f2);
+        }
+        break;
+    }
+    case MNM_SL_VERTEX: {
+        if (toLevel == MNM_SL_EDGE) {
+            for (int k = 0; k < mesh.ENum(); ++k)
+                if (mesh.e[k].v1 == i || mesh.e[k].v2 == i) fn(k);
+        } else if (toLevel == MNM_SL_FACE) {
+            for (int k = 0; k < mesh.FNum(); ++k)
+                for (int vv : mesh.f[k].vtx)
+                    if (vv == i) {
+                        fn(k);
+                        break;
+                    }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int LevelCount(const MNMesh& mesh, int level) {
+    switch (level) {
+    case MNM_SL_VERTEX: return mesh.VNum();
+    case MNM_SL_EDGE: return mesh.ENum();
+    case MNM_SL_FACE: return mesh.FNum();
+    default: return 0;
+    }
+}
+
+MNFlags& Component(MNMesh& mesh, int level, int i) {
+    if (level == MNM_SL_VERTEX) return mesh.v[i];
+    if (level == MNM_SL_EDGE) return mesh.e[i];
+    return mesh.f[i];
+}
+
+}  // namespace
+
+int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DWORD fromFlag, BOOL ampersand,
+                                    BOOL set) {
+    const int nTo = LevelCount(*this, toLevel), nFrom = LevelCount(*this, fromLevel);
+    if (nTo == 0 || nFrom == 0) return 0;
+    // touched[k]: 0 untouched, 1 touched only by flagged components, 2 touched by an unflagged one.
+    std::vector<char> touched(nTo, 0);
+    for (int i = 0; i < nFrom; ++i) {
+        const bool has = Component(*this, fromLevel, i).GetFlag(fromFlag);
+        if (!has && !ampersand) continue;
+        ForTouching(*this, fromLevel, i, toLevel, [&](int k) {
+            if (k < 0 || k >= nTo) return;
+            if (!has) touched[k] = 2;
+            else if (touched[k] == 0) touched[k] = 1;
+        });
+    }
+    int changed = 0;
+    for (int k = 0; k < nTo; ++k) {
+        if (touched[k] != 1) continue;
+        MNFlags& c = Component(*this, toLevel, k);
+        const DWORD before = c.flags;
+        c.SetFlag(toFlag, set != FALSE);
+        if (c.flags != before) ++changed;
+    }
+    return changed;
+}
+
+void MNMesh::ClearVFlags(DWORD fl) {
+    for (MNVert& x : v) x.ClearFlag(fl);
+}
+void MNMesh::ClearEFlags(DWORD fl) {
+    for (MNEdge& x : e) x.ClearFlag(fl);
+}
+void MNMesh::ClearFFlags(DWORD fl) {
+    for (MNFace& x : f) x.ClearFlag(fl);
+}
+
+bool MNMesh::PrepareMapChannel(int channel) {
+    if (channel < 0 || channel >= MAX_MESHMAPS) return false;
+    if (channel >= MNum()) SetMapNum(channel + 1);
+    MNMap& map = m[channel];
+    if (map.FNum() == FNum()) return true;
+    // A channel without data: one (0, 0, 0) vertex that every corner points at.
+    map.ClearAndFree();
+    map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
+    map.f.resize(f.size());
+    for (size_t i = 0; i < f.size(); ++i) {
+        map.f[i].deg = f[i].deg;
+        map.f[i].tv.assign(f[i].deg, 0);
+    }
+    return true;
+}
+
+void MNMesh::MapFace(const UVWMapper& mapper, MNMap& map, int face) {
+    const MNFace& fc = f[face];
+    MNMapFace& mf = map.f[face];
+    mf.deg = fc.deg;
+    mf.tv.resize(fc.deg);
+    for (int c = 0; c < fc.deg; ++c) mf.tv[c] = map.NewVert(mapper.MapPoint(v[fc.vtx[c]].p));
+}
+
+void MNMesh::ApplyMapper(const UVWMapper& mapper, int channel, BOOL useSel) {
+    if (!PrepareMapChannel(channel)) return;
+    for (int i = 0; i < FNum(); ++i) {
+        if (f[i].GetFlag(MN_DEAD) || (useSel && !f[i].GetFlag(MN_SEL))) continue;
+        MapFace(mapper, m[channel], i);
+    }
+}
+
+void MNMesh::ApplyMapper(const UVWMapper& mapper, int channel, const std::vector<int>& faces) {
+    if (!PrepareMapChannel(channel)) return;
+    for (int i : faces)
+        if (i >= 0 && i < FNum() && !f[i].GetFlag(MN_DEAD)) MapFace(mapper, m[channel], i);
+}

@@ -1,0 +1,3 @@
+#include "Material.h"
+
+MtlBase::~MtlBase() = default;

@@ -1,0 +1,211 @@
+// The planar mapper, MNMesh::ApplyMapper writing map channels, and the clean-up of dead faces and
+// unused map vertices.
+#include "sdk/MNMesh.h"
+#include "support/MeshBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Two quads and a triangle in z = 0; degrees 4, 4, 3 (11 corners).
+MNMesh MixedStrip() {
+    return testmesh::FromFaces({{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                                {1.0f, 1.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {3.0f, 0.5f, 0.0f}},
+                               {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 6, 5}});
+}
+
+// Identity transform: (x, y) -> (0.5 + 0.5 x, 0.5 + 0.5 y).
+UVVert Plain(const Point3& p) { return {0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y, 0.0f}; }
+
+UVVert Corner(const MNMap& map, int face, int corner) { return map.V(map.F(face)->tv[corner]); }
+
+}  // namespace
+
+TEST(SdkPlanarMapper, TransformThenFlipThenTile) {
+    struct Case {
+        const char* name;
+        UVWMapper mapper;
+        Point3 p;
+        UVVert expected;
+    };
+    const Matrix3 id;
+    const std::vector<Case> cases = {
+        {"origin maps to the centre", UVWMapper(MAP_PLANAR, id), {0, 0, 0}, {0.5f, 0.5f, 0}},
+        {"z is dropped", UVWMapper(MAP_PLANAR, id), {1, -1, 7}, {1, 0, 0}},
+        {"scaled", UVWMapper(MAP_PLANAR, ScaleMatrix(Point3(0.5f, 0.25f, 1))), {1, 2, 0}, {0.75f, 0.75f, 0}},
+        {"translated", UVWMapper(MAP_PLANAR, TransMatrix(Point3(1, -1, 0))), {0, 0, 0}, {1, 0, 0}},
+        {"rotated", UVWMapper(MAP_PLANAR, RotateZMatrix(std::numbers::pi_v<float> / 2)), {1, 0, 0}, {0.5f, 1, 0}},
+        {"tiled", UVWMapper(MAP_PLANAR, id, 0, 2, 3), {0, 0, 0}, {1, 1.5f, 0}},
+        {"u flipped", UVWMapper(MAP_PLANAR, id, 0, 1, 1, 1, 1, 0), {0.5f, 0.5f, 0}, {0.25f, 0.75f, 0}},
+        {"v flipped", UVWMapper(MAP_PLANAR, id, 0, 1, 1, 1, 0, 1), {0.5f, 0.5f, 0}, {0.75f, 0.25f, 0}},
+        {"flip comes before the tile", UVWMapper(MAP_PLANAR, id, 0, 2, 4, 1, 1, 1), {0.5f, 0.5f, 0}, {0.5f, 1, 0}},
+        {"w tile and flip leave w at 0", UVWMapper(MAP_PLANAR, id, 1, 1, 1, 5, 0, 0, 1), {0, 0, 3}, {0.5f, 0.5f, 0}},
+        {"transform, flip and tile", UVWMapper(MAP_PLANAR, ScaleMatrix(Point3(0.1f, 0.1f, 0.1f)), 1, 3, 2, 1, 0, 1),
+         {5, -5, 0}, {2.25f, 1.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UVVert uv = c.mapper.MapPoint(c.p);
+        EXPECT_TRUE(uv.Equals(c.expected, 1e-6f)) << uv.x << ", " << uv.y << ", " << uv.z;
+    }
+}
+
+TEST(SdkApplyMapper, NewChannelGivesEveryCornerAMapVertexOfItsOwn) {
+    MNMesh m = MixedStrip();
+    m.ApplyMapper(UVWMapper(), 2);
+    ASSERT_GE(m.MNum(), 3);
+    EXPECT_NE(m.M(0), nullptr);
+    EXPECT_NE(m.M(1), nullptr);
+    EXPECT_TRUE(m.MapHasData(2));
+    const MNMap& map = *m.M(2);
+    ASSERT_EQ(map.FNum(), m.FNum());
+    std::set<int> used;
+    for (int f = 0; f < m.FNum(); ++f) {
+        ASSERT_EQ(map.F(f)->deg, m.f[f].deg);
+        ASSERT_EQ(static_cast<int>(map.F(f)->tv.size()), m.f[f].deg);
+        for (int c = 0; c < m.f[f].deg; ++c) {
+            const int t = map.F(f)->tv[c];
+            ASSERT_GE(t, 0);
+            ASSERT_LT(t, map.VNum());
+            used.insert(t);
+            EXPECT_EQ(map.V(t), Plain(m.P(m.f[f].vtx[c]))) << "face " << f << " corner " << c;
+        }
+    }
+    // No two corners share a map vertex, not even corners on one mesh vertex.
+    EXPECT_EQ(used.size(), 11u);
+
+    // Mapping again appends another vertex for every corner.
+    const int before = map.VNum();
+    m.ApplyMapper(UVWMapper(), 2);
+    EXPECT_EQ(map.VNum(), before + 11);
+    for (int f = 0; f < m.FNum(); ++f)
+        for (int t : map.F(f)->tv) EXPECT_GE(t, before);
+}
+
+TEST(SdkApplyMapper, SelectionOnNewChannelLeavesOtherCornersOnOneZeroVertex) {
+    MNMesh m = MixedStrip();
+    m.f[1].SetFlag(MN_SEL);
+    m.ApplyMapper(UVWMapper(), 1, TRUE);
+    const MNMap* map = m.M(1);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->FNum(), 3);
+    const int zero = map->F(0)->tv[0];
+    for (int f : {0, 2}) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        ASSERT_EQ(map->F(f)->deg, m.f[f].deg);
+        ASSERT_EQ(static_cast<int>(map->F(f)->tv.size()), m.f[f].deg);
+        for (int t : map->F(f)->tv) EXPECT_EQ(t, zero);
+    }
+    EXPECT_EQ(map->V(zero), UVVert(0, 0, 0));
+    std::set<int> mapped;
+    for (int c = 0; c < 4; ++c) {
+        const int t = map->F(1)->tv[c];
+        EXPECT_NE(t, zero);
+        mapped.insert(t);
+        EXPECT_EQ(map->V(t), Plain(m.P(m.f[1].vtx[c])));
+    }
+    EXPECT_EQ(mapped.size(), 4u);
+}
+
+TEST(SdkApplyMapper, UnselectedAndDeadFacesKeepTheirMapFaces) {
+    MNMesh m = MixedStrip();
+    m.ApplyMapper(UVWMapper(), 1);
+    const MNMap before = *m.M(1);
+
+    const UVWMapper other(MAP_PLANAR, TransMatrix(Point3(4, 4, 0)), 0, 2, 2);
+    m.f[0].SetFlag(MN_SEL);
+    m.f[1].SetFlag(MN_SEL | MN_DEAD);
+    m.ApplyMapper(other, 1, TRUE);
+    const MNMap& after = *m.M(1);
+    EXPECT_EQ(after.VNum(), before.VNum() + 4);  // face 0 only
+    for (int f : {1, 2}) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        EXPECT_EQ(after.F(f)->tv, before.F(f)->tv);
+        for (int c = 0; c < m.f[f].deg; ++c) EXPECT_EQ(Corner(after, f, c), Corner(before, f, c));
+    }
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_GE(after.F(0)->tv[c], before.VNum());
+        EXPECT_EQ(Corner(after, 0, c), other.MapPoint(m.P(m.f[0].vtx[c])));
+    }
+
+    // Without the selection every live face is mapped, the dead one still not.
+    m.ApplyMapper(other, 1, FALSE);
+    EXPECT_EQ(m.M(1)->F(1)->tv, before.F(1)->tv);
+    EXPECT_EQ(m.M(1)->VNum(), before.VNum() + 4 + 7);
+}
+
+TEST(SdkApplyMapper, DeadFaceOnNewChannelGetsAMapFaceOfItsDegree) {
+    MNMesh m = MixedStrip();
+    m.f[2].SetFlag(MN_DEAD);
+    m.ApplyMapper(UVWMapper(), 3);
+    const MNMap& map = *m.M(3);
+    ASSERT_EQ(map.FNum(), 3);
+    ASSERT_EQ(map.F(2)->deg, 3);
+    ASSERT_EQ(map.F(2)->tv.size(), 3u);
+    for (int t : map.F(2)->tv) EXPECT_EQ(map.V(t), UVVert(0, 0, 0));
+}
+
+TEST(SdkApplyMapper, HigherChannelKeepsTheChannelsBelow) {
+    MNMesh m = MixedStrip();
+    m.ApplyMapper(UVWMapper(), 1);
+    const MNMap one = *m.M(1);
+    m.ApplyMapper(UVWMapper(MAP_PLANAR, ScaleMatrix(Point3(2, 2, 2))), 4);
+    ASSERT_GE(m.MNum(), 5);
+    for (int ch = 0; ch < 4; ++ch) EXPECT_NE(m.M(ch), nullptr) << "channel " << ch;
+    EXPECT_EQ(m.M(1)->v, one.v);
+    for (int f = 0; f < m.FNum(); ++f) EXPECT_EQ(m.M(1)->F(f)->tv, one.F(f)->tv);
+    EXPECT_TRUE(m.MapHasData(4));
+}
+
+TEST(SdkApplyMapper, ChannelNumbersOutsideTheRangeDoNothing) {
+    MNMesh m = MixedStrip();
+    for (int ch : {-1, -100, MAX_MESHMAPS, 1000}) {
+        m.ApplyMapper(UVWMapper(), ch);
+        EXPECT_EQ(m.MNum(), 0) << "channel " << ch;
+    }
+    m.ApplyMapper(UVWMapper(), 1);
+    const MNMap one = *m.M(1);
+    m.ApplyMapper(UVWMapper(), MAX_MESHMAPS);
+    EXPECT_EQ(m.MNum(), 2);
+    EXPECT_EQ(m.M(1)->v, one.v);
+
+    m.ApplyMapper(UVWMapper(), MAX_MESHMAPS - 1);
+    EXPECT_EQ(m.MNum(), MAX_MESHMAPS);
+    EXPECT_TRUE(m.MapHasData(MAX_MESHMAPS - 1));
+}
+
+// Strip of three quads mapped on channel 1, its middle face dead, and face 2 sharing one map
+// vertex with face 0 so that one of face 2's own vertices falls unused.
+TEST(SdkMapCollapse, DeadFacesEmptyInPlaceThenUnusedVerticesGo) {
+    MNMesh m = testmesh::QuadStrip(3);
+    m.ApplyMapper(UVWMapper(MAP_PLANAR, Matrix3(), 0, 2, 3), 1);
+    MNMap& map = *m.M(1);
+    map.F(2)->tv[0] = map.F(0)->tv[1];
+    m.f[1].SetFlag(MN_DEAD);
+    std::vector<std::vector<UVVert>> uv(3);
+    for (int f = 0; f < 3; ++f)
+        for (int c = 0; c < 4; ++c) uv[f].push_back(Corner(map, f, c));
+    const std::vector<int> tv0 = map.F(0)->tv;
+    const int verts = map.VNum();
+
+    map.CollapseDeadFaces(m.F(0), m.FNum());
+    ASSERT_EQ(map.FNum(), 3);
+    EXPECT_EQ(map.F(1)->deg, 0);
+    EXPECT_TRUE(map.F(1)->tv.empty());
+    EXPECT_EQ(map.F(0)->tv, tv0);
+    EXPECT_EQ(map.F(2)->deg, 4);
+    EXPECT_EQ(map.VNum(), verts);
+
+    map.CollapseDeadVerts(m.F(0), m.FNum());
+    ASSERT_EQ(map.FNum(), 3);
+    EXPECT_EQ(map.VNum(), 7);  // 4 of face 0 and 3 more of face 2
+    EXPECT_EQ(map.F(0)->tv, (std::vector<int>{0, 1, 2, 3}));  // order kept
+    EXPECT_EQ(map.F(2)->tv[0], map.F(0)->tv[1]);
+    for (int f : {0, 2})
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(Corner(map, f, c), uv[f][c]) << "face " << f << " corner " << c;
+}

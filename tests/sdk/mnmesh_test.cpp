@@ -1,0 +1,292 @@
+// The poly mesh: building from face lists (edge numbering and bad input), face normals, copies,
+// and flag propagation between vertices, edges and faces.
+#include "sdk/MNMesh.h"
+#include "support/MeshBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Checks the edge rule on a built mesh: face edge i joins corners i and i + 1; edges are numbered
+// in order of first appearance walking faces and corners; the first face to use an edge is its f1
+// and fixes its v1 -> v2 direction; a second face is its f2; border edges have f2 = -1.
+::testing::AssertionResult FollowsEdgeRule(const MNMesh& m) {
+    int next = 0;
+    std::vector<int> uses(m.ENum(), 0);
+    for (int f = 0; f < m.FNum(); ++f) {
+        const MNFace& fc = m.f[f];
+        if (fc.deg != static_cast<int>(fc.vtx.size()) || fc.deg != static_cast<int>(fc.edg.size()))
+            return ::testing::AssertionFailure() << "face " << f << ": degree and lists disagree";
+        for (int i = 0; i < fc.deg; ++i) {
+            const int a = fc.vtx[i], b = fc.vtx[(i + 1) % fc.deg], e = fc.edg[i];
+            if (e < 0 || e >= m.ENum()) return ::testing::AssertionFailure() << "face " << f << " edge " << i << " = " << e;
+            const MNEdge& ed = m.e[e];
+            if (std::minmax(a, b) != std::minmax(ed.v1, ed.v2))
+                return ::testing::AssertionFailure() << "face " << f << " edge " << i << " does not join corners " << i
+                                                     << " and " << i + 1;
+            ++uses[e];
+            if (e > next) return ::testing::AssertionFailure() << "edge " << e << " numbered before edge " << next;
+            if (e == next) {
+                ++next;
+                if (ed.v1 != a || ed.v2 != b || ed.f1 != f)
+                    return ::testing::AssertionFailure() << "edge " << e << " is (" << ed.v1 << ", " << ed.v2
+                                                         << ") f1 " << ed.f1 << ", first used by face " << f << " as ("
+                                                         << a << ", " << b << ")";
+            } else if (ed.f2 != f || ed.f1 == f) {
+                return ::testing::AssertionFailure() << "edge " << e << " used again by face " << f << " but f1 "
+                                                     << ed.f1 << " f2 " << ed.f2;
+            }
+        }
+    }
+    if (next != m.ENum()) return ::testing::AssertionFailure() << m.ENum() - next << " edges used by no face";
+    for (int e = 0; e < m.ENum(); ++e)
+        if (uses[e] == 1 && m.e[e].f2 != -1) return ::testing::AssertionFailure() << "border edge " << e << " has f2";
+    return ::testing::AssertionSuccess();
+}
+
+int BorderEdges(const MNMesh& m) {
+    return static_cast<int>(std::count_if(m.e.begin(), m.e.end(), [](const MNEdge& e) { return e.f2 < 0; }));
+}
+
+bool Empty(const MNMesh& m) { return m.VNum() == 0 && m.ENum() == 0 && m.FNum() == 0 && m.MNum() == 0; }
+
+}  // namespace
+
+TEST(SdkMNMeshBuild, TwoTrianglesGetTheDocumentedEdges) {
+    const MNMesh m = testmesh::FromFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    ASSERT_EQ(m.VNum(), 4);
+    ASSERT_EQ(m.ENum(), 5);
+    struct E {
+        int v1, v2, f1, f2;
+    };
+    const E expected[] = {{0, 1, 0, -1}, {1, 2, 0, 1}, {2, 0, 0, -1}, {1, 3, 1, -1}, {3, 2, 1, -1}};
+    for (int e = 0; e < 5; ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        EXPECT_EQ(m.e[e].v1, expected[e].v1);
+        EXPECT_EQ(m.e[e].v2, expected[e].v2);
+        EXPECT_EQ(m.e[e].f1, expected[e].f1);
+        EXPECT_EQ(m.e[e].f2, expected[e].f2);
+    }
+    EXPECT_EQ(m.f[0].edg, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m.f[1].edg, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(m.f[1].vtx, (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(m.P(3), Point3(1, 1, 0));
+}
+
+// Tests elsewhere name the strip's edges by number; this pins them down.
+TEST(SdkMNMeshBuild, QuadStripEdgeNumbers) {
+    const MNMesh m = testmesh::QuadStrip(3);
+    ASSERT_EQ(m.ENum(), 10);
+    EXPECT_EQ(m.f[0].edg, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m.f[1].edg, (std::vector<int>{4, 5, 6, 1}));
+    EXPECT_EQ(m.f[2].edg, (std::vector<int>{7, 8, 9, 5}));
+    EXPECT_EQ(m.e[1].v1, 1);
+    EXPECT_EQ(m.e[1].v2, 5);
+    EXPECT_EQ(m.e[5].f1, 1);
+    EXPECT_EQ(m.e[5].f2, 2);
+}
+
+TEST(SdkMNMeshBuild, EveryBuilderMeshFollowsTheEdgeRule) {
+    struct Case {
+        const char* name;
+        MNMesh mesh;
+        int edges, border;
+    };
+    const std::vector<Case> cases = {
+        {"single pentagon", testmesh::Polygon({{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}), 5, 5},
+        {"quad grid 3x2", testmesh::QuadGrid(3, 2), 17, 10},
+        {"cube", testmesh::Cube(), 12, 0},
+        {"cylinder ring", testmesh::CylinderRing(6), 18, 12},
+        {"mixed degrees",
+         testmesh::FromFaces({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0.5f, 0}},
+                             {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 6, 5}}),
+         9, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(FollowsEdgeRule(c.mesh));
+        EXPECT_EQ(c.mesh.ENum(), c.edges);
+        EXPECT_EQ(BorderEdges(c.mesh), c.border);
+    }
+}
+
+TEST(SdkMNMeshBuild, BadFaceListsFailNamingTheFaceAndLeaveTheMeshEmpty) {
+    const std::vector<Point3> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> faces;
+        int badFace;
+    };
+    const std::vector<Case> cases = {
+        {"no corners", {{}}, 0},
+        {"two corners", {{0, 1, 2}, {0, 1}}, 1},
+        {"repeated neighbour", {{0, 1, 2}, {2, 2, 3}}, 1},
+        {"repeated non-neighbour", {{0, 1, 2, 1}}, 0},
+        {"index past the end", {{0, 1, 2}, {2, 3, 0}, {0, 3, 5}}, 2},
+        {"negative index", {{-1, 1, 2}}, 0},
+        {"edge on three faces", {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, 2},
+        {"edge on three faces, all one way", {{0, 1, 4}, {0, 1, 2}, {3, 0, 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MNMesh m = testmesh::Cube();
+        m.SetMapNum(2);
+        MeshBuildError err;
+        EXPECT_FALSE(m.Build(pts, c.faces, &err));
+        EXPECT_EQ(err.face, c.badFace);
+        EXPECT_FALSE(err.message.empty());
+        EXPECT_TRUE(Empty(m));
+        EXPECT_FALSE(m.Build(pts, c.faces, nullptr));
+        EXPECT_TRUE(Empty(m));
+    }
+}
+
+TEST(SdkMNMeshBuild, RebuildReplacesEverything) {
+    MNMesh m = testmesh::Cube();
+    m.SetMapNum(3);
+    MeshBuildError err;
+    ASSERT_TRUE(m.Build({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, &err)) << err.message;
+    EXPECT_EQ(m.VNum(), 3);
+    EXPECT_EQ(m.ENum(), 3);
+    EXPECT_EQ(m.FNum(), 1);
+    EXPECT_EQ(m.MNum(), 0);
+}
+
+TEST(SdkMNMeshNormal, UnitNewellNormalForAnyPolygon) {
+    // A pentagon in the plane through the origin with normal (0, -0.8, 0.6).
+    std::vector<Point3> tilted;
+    for (int k = 0; k < 5; ++k) {
+        const double a = 2.0 * 3.14159265358979 * k / 5;
+        tilted.emplace_back(std::cos(a), std::sin(a) * 0.6, std::sin(a) * 0.8);
+    }
+    struct Case {
+        const char* name;
+        std::vector<Point3> pts;
+        Point3 expected;
+    };
+    const std::vector<Case> cases = {
+        {"counter-clockwise triangle", {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}}, {0, 0, 1}},
+        {"clockwise triangle", {{0, 0, 0}, {0, 3, 0}, {2, 0, 0}}, {0, 0, -1}},
+        {"slanted triangle", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, Normalize(Point3(1, 1, 1))},
+        {"tilted pentagon", tilted, {0.0f, -0.8f, 0.6f}},
+        // First corner is a reflex corner of the L: the cross product there points the other way.
+        {"concave L from its reflex corner", {{2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}, {0, 0, 1}},
+        {"twisted quad", {{0, 0, 0.25f}, {1, 0, -0.25f}, {1, 1, 0.25f}, {0, 1, -0.25f}}, {0, 0, 1}},
+        {"quad in the xz plane", {{0, 5, 0}, {0, 5, 1}, {1, 5, 1}, {1, 5, 0}}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MNMesh m = testmesh::Polygon(c.pts);
+        const Point3 n = m.GetFaceNormal(0, true);
+        EXPECT_TRUE(n.Equals(c.expected, 1e-5f)) << n.x << ", " << n.y << ", " << n.z;
+    }
+}
+
+TEST(SdkMNMeshNormal, FiniteForDegenerateFaces) {
+    const std::vector<std::vector<Point3>> cases = {
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},             // collinear
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},  // one point
+        {{0, 0, 0}, {1e-30f, 0, 0}, {0, 1e-30f, 0}},   // vanishing area
+    };
+    for (const auto& pts : cases) {
+        const MNMesh m = testmesh::Polygon(pts);
+        for (bool unit : {true, false}) {
+            const Point3 n = m.GetFaceNormal(0, unit);
+            EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+        }
+    }
+}
+
+TEST(SdkMNMesh, AssignmentIsADeepCopyOfEverything) {
+    MNMesh src = testmesh::QuadStrip(2);
+    src.v[1].SetFlag(MN_SEL);
+    src.e[2].SetFlag(MN_EDGE_INVIS);
+    src.f[1].SetFlag(MN_DEAD | MN_USER);
+    src.f[0].smGroup = 5;
+    src.f[0].material = 3;
+    src.selLevel = MNM_SL_FACE;
+    src.ApplyMapper(UVWMapper(), 2);
+
+    MNMesh dst = testmesh::Cube();
+    dst.SetMapNum(5);
+    dst = src;
+    ASSERT_EQ(dst.VNum(), src.VNum());
+    ASSERT_EQ(dst.ENum(), src.ENum());
+    ASSERT_EQ(dst.FNum(), src.FNum());
+    ASSERT_EQ(dst.MNum(), src.MNum());
+    EXPECT_TRUE(dst.v[1].GetFlag(MN_SEL));
+    EXPECT_TRUE(dst.e[2].GetFlag(MN_EDGE_INVIS));
+    EXPECT_EQ(dst.f[1].flags, MN_DEAD | MN_USER);
+    EXPECT_EQ(dst.f[0].smGroup, 5u);
+    EXPECT_EQ(dst.f[0].GetMatID(), 3);
+    EXPECT_EQ(dst.selLevel, MNM_SL_FACE);
+    EXPECT_EQ(dst.M(2)->v, src.M(2)->v);
+    EXPECT_EQ(dst.M(2)->F(0)->tv, src.M(2)->F(0)->tv);
+
+    // Changing the copy leaves the original alone.
+    dst.P(0) = Point3(9, 9, 9);
+    dst.M(2)->V(1) = UVVert(7, 7, 7);
+    dst.f[0].SetFlag(MN_SEL);
+    EXPECT_EQ(src.P(0), Point3(0, 0, 0));
+    EXPECT_NE(src.M(2)->V(1), UVVert(7, 7, 7));
+    EXPECT_FALSE(src.f[0].GetFlag(MN_SEL));
+}
+
+// On QuadStrip(3): vertices 0-3 along y = 0 and 4-7 along y = 1; faces 0-2; edges as pinned
+// down by SdkMNMeshBuild.QuadStripEdgeNumbers (e1 joins faces 0 and 1, e5 faces 1 and 2).
+TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
+    struct Case {
+        const char* name;
+        int fromLevel;
+        std::vector<int> from;
+        int toLevel;
+        BOOL ampersand;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"face to its vertices", MNM_SL_FACE, {1}, MNM_SL_VERTEX, FALSE, {1, 2, 5, 6}},
+        {"vertex to its faces", MNM_SL_VERTEX, {5}, MNM_SL_FACE, FALSE, {0, 1}},
+        {"faces whose vertices all carry it", MNM_SL_VERTEX, {0, 1, 2, 4, 5}, MNM_SL_FACE, TRUE, {0}},
+        {"face to its edges", MNM_SL_FACE, {0}, MNM_SL_EDGE, FALSE, {0, 1, 2, 3}},
+        {"edges whose faces all carry it", MNM_SL_FACE, {0, 1}, MNM_SL_EDGE, TRUE, {0, 1, 2, 3, 4, 6}},
+        {"edge to its faces", MNM_SL_EDGE, {5}, MNM_SL_FACE, FALSE, {1, 2}},
+        {"faces whose edges all carry it", MNM_SL_EDGE, {1, 4, 5, 6}, MNM_SL_FACE, TRUE, {1}},
+        {"edge to its ends", MNM_SL_EDGE, {1}, MNM_SL_VERTEX, FALSE, {1, 5}},
+        {"vertices whose edges all carry it", MNM_SL_EDGE, {0, 3}, MNM_SL_VERTEX, TRUE, {0}},
+        {"vertex to its edges", MNM_SL_VERTEX, {2}, MNM_SL_EDGE, FALSE, {4, 5, 7}},
+        {"edges whose ends both carry it", MNM_SL_VERTEX, {1, 2}, MNM_SL_EDGE, TRUE, {4}},
+        {"face to face", MNM_SL_FACE, {2}, MNM_SL_FACE, FALSE, {2}},
+        {"edge to edge, all", MNM_SL_EDGE, {3, 8}, MNM_SL_EDGE, TRUE, {3, 8}},
+        {"nothing carries it", MNM_SL_VERTEX, {}, MNM_SL_FACE, FALSE, {}},
+    };
+    auto flags = [](MNMesh& m, int level) -> std::vector<MNFlags*> {
+        std::vector<MNFlags*> out;
+        if (level == MNM_SL_VERTEX) for (auto& x : m.v) out.push_back(&x);
+        if (level == MNM_SL_EDGE) for (auto& x : m.e) out.push_back(&x);
+        if (level == MNM_SL_FACE) for (auto& x : m.f) out.push_back(&x);
+        return out;
+    };
+    for (const Case& c : cases) {
+        for (BOOL set : {TRUE, FALSE}) {
+            SCOPED_TRACE(std::string(c.name) + (set ? ", setting" : ", clearing"));
+            MNMesh m = testmesh::QuadStrip(3);
+            for (int i : c.from) flags(m, c.fromLevel)[i]->SetFlag(MN_USER);
+            // An unrelated bit everywhere; when clearing, the flag itself everywhere too.
+            for (MNFlags* x : flags(m, c.toLevel)) x->SetFlag(MN_HIDDEN | (set ? 0u : DWORD(MN_SEL)));
+            m.PropegateComponentFlags(c.toLevel, MN_SEL, c.fromLevel, MN_USER, c.ampersand, set);
+            const std::vector<MNFlags*> to = flags(m, c.toLevel);
+            std::vector<int> changed;
+            for (int k = 0; k < static_cast<int>(to.size()); ++k) {
+                EXPECT_TRUE(to[k]->GetFlag(MN_HIDDEN)) << "component " << k;
+                if (to[k]->GetFlag(MN_SEL) == (set != FALSE)) changed.push_back(k);
+            }
+            EXPECT_EQ(changed, c.expected);
+        }
+    }
+}
