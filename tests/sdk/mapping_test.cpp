@@ -179,33 +179,52 @@ TEST(SdkApplyMapper, ChannelNumbersOutsideTheRangeDoNothing) {
     EXPECT_TRUE(m.MapHasData(MAX_MESHMAPS - 1));
 }
 
-// Strip of three quads mapped on channel 1, its middle face dead, and face 2 sharing one map
-// vertex with face 0 so that one of face 2's own vertices falls unused.
+TEST(SdkApplyMapper, FaceListMapsTheListedLiveFacesOnly) {
+    MNMesh m = MixedStrip();
+    m.f[0].SetFlag(MN_SEL);  // the selection plays no part here
+    m.f[2].SetFlag(MN_DEAD);
+    m.ApplyMapper(UVWMapper(), 1, std::vector<int>{1, 2, -1, 3, 99});
+    const MNMap& map = *m.M(1);
+    ASSERT_EQ(map.FNum(), 3);
+    EXPECT_EQ(map.VNum(), 1 + 4);  // the zero vertex and face 1's corners
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Corner(map, 1, c), Plain(m.P(m.f[1].vtx[c])));
+    for (int f : {0, 2})
+        for (int c = 0; c < m.f[f].deg; ++c) EXPECT_EQ(Corner(map, f, c), UVVert(0, 0, 0));
+
+    m.ApplyMapper(UVWMapper(), MAX_MESHMAPS, std::vector<int>{0});
+    EXPECT_EQ(m.MNum(), 2);
+}
+
+// A strip of three quads whose faces 1 and 2 are mapped on channel 1 (face 0 stays on the zero
+// vertex 0); then face 1 dies and face 2 takes the zero vertex for its first corner, so that
+// vertices before and inside face 2's run fall unused.
 TEST(SdkMapCollapse, DeadFacesEmptyInPlaceThenUnusedVerticesGo) {
     MNMesh m = testmesh::QuadStrip(3);
-    m.ApplyMapper(UVWMapper(MAP_PLANAR, Matrix3(), 0, 2, 3), 1);
+    m.f[1].SetFlag(MN_SEL);
+    m.f[2].SetFlag(MN_SEL);
+    m.ApplyMapper(UVWMapper(MAP_PLANAR, Matrix3(), 0, 2, 3), 1, TRUE);
     MNMap& map = *m.M(1);
-    map.F(2)->tv[0] = map.F(0)->tv[1];
+    ASSERT_EQ(map.VNum(), 9);
+    map.F(2)->tv[0] = map.F(0)->tv[0];
     m.f[1].SetFlag(MN_DEAD);
     std::vector<std::vector<UVVert>> uv(3);
     for (int f = 0; f < 3; ++f)
         for (int c = 0; c < 4; ++c) uv[f].push_back(Corner(map, f, c));
-    const std::vector<int> tv0 = map.F(0)->tv;
-    const int verts = map.VNum();
 
     map.CollapseDeadFaces(m.F(0), m.FNum());
     ASSERT_EQ(map.FNum(), 3);
     EXPECT_EQ(map.F(1)->deg, 0);
     EXPECT_TRUE(map.F(1)->tv.empty());
-    EXPECT_EQ(map.F(0)->tv, tv0);
-    EXPECT_EQ(map.F(2)->deg, 4);
-    EXPECT_EQ(map.VNum(), verts);
+    EXPECT_EQ(map.F(0)->tv, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(map.F(2)->tv, (std::vector<int>{0, 6, 7, 8}));
+    EXPECT_EQ(map.VNum(), 9);
 
     map.CollapseDeadVerts(m.F(0), m.FNum());
     ASSERT_EQ(map.FNum(), 3);
-    EXPECT_EQ(map.VNum(), 7);  // 4 of face 0 and 3 more of face 2
-    EXPECT_EQ(map.F(0)->tv, (std::vector<int>{0, 1, 2, 3}));  // order kept
-    EXPECT_EQ(map.F(2)->tv[0], map.F(0)->tv[1]);
+    EXPECT_EQ(map.F(1)->deg, 0);
+    EXPECT_EQ(map.VNum(), 4);  // the zero vertex and three of face 2's, in their old order
+    EXPECT_EQ(map.F(0)->tv, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(map.F(2)->tv, (std::vector<int>{0, 1, 2, 3}));
     for (int f : {0, 2})
         for (int c = 0; c < 4; ++c) EXPECT_EQ(Corner(map, f, c), uv[f][c]) << "face " << f << " corner " << c;
 }

@@ -235,7 +235,9 @@ TEST_F(SdkParamBlock, NewBlockHoldsTheDeclaredDefaults) {
 }
 
 TEST_F(SdkParamBlock, SetValueStoresWithoutClampingAndNotifiesOnce) {
+    EXPECT_EQ(block->LastNotifyParamID(), -1);
     EXPECT_TRUE(block->SetValue(kWidth, 0, 250.0f));
+    EXPECT_EQ(block->LastNotifyParamID(), kWidth);
     EXPECT_EQ(watcher.notified, 1);
     EXPECT_EQ(watcher.lastMessage, REFMSG_CHANGE);
     EXPECT_EQ(watcher.lastTarget, block);
@@ -247,6 +249,7 @@ TEST_F(SdkParamBlock, SetValueStoresWithoutClampingAndNotifiesOnce) {
     EXPECT_EQ(block->GetInt(kCount), -7);
     EXPECT_TRUE(block->SetValue(kCount, 0, 1000));
     EXPECT_EQ(block->GetInt(kCount), 1000);
+    EXPECT_EQ(block->LastNotifyParamID(), kCount);
     EXPECT_TRUE(block->SetValue(kName, 0, "box"));
     EXPECT_STREQ(block->GetStr(kName), "box");
     EXPECT_EQ(watcher.notified, 5);
@@ -305,6 +308,7 @@ TEST_F(SdkParamBlock, ResetAllRestoresDefaultsAndNotifies) {
     const int before = watcher.notified;
     block->ResetAll();
     EXPECT_GT(watcher.notified, before);
+    EXPECT_EQ(block->LastNotifyParamID(), -1);
     EXPECT_EQ(watcher.lastMessage, REFMSG_CHANGE);
     ExpectDefaults();
 }
