@@ -379,10 +379,11 @@ std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> ValueKey(const UVVert& p
 }
 
 std::string FormatTexVertex(const UVVert& p) {
+    // The shortest text that reads back as the same float.
     auto num = [](float f) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f == 0.0f ? 0.0f : f));
-        return std::string(buf);
+        const auto r = std::to_chars(buf, buf + sizeof buf, f == 0.0f ? 0.0f : f);
+        return std::string(buf, r.ptr);
     };
     std::string s = "vt " + num(p.x) + " " + num(p.y);
     if (p.z != 0.0f) s += " " + num(p.z);

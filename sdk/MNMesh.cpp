@@ -64,13 +64,15 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
         const std::vector<int>& c = faces[fi];
         const int face = static_cast<int>(fi);
         if (c.size() < 3) return fail(face, "a face needs at least 3 corners, this one has " + std::to_string(c.size()));
-        for (size_t i = 0; i < c.size(); ++i) {
-            if (c[i] < 0 || c[i] >= VNum())
-                return fail(face, "vertex index " + std::to_string(c[i]) + " is outside the mesh's " +
+        for (int vi : c)
+            if (vi < 0 || vi >= VNum())
+                return fail(face, "vertex index " + std::to_string(vi) + " is outside the mesh's " +
                                       std::to_string(VNum()) + " vertices");
-            for (size_t j = 0; j < i; ++j)
-                if (c[j] == c[i]) return fail(face, "the face uses vertex " + std::to_string(c[i]) + " twice");
-        }
+        // A repeated vertex shows up as equal neighbours once the corners are sorted.
+        std::vector<int> sorted(c);
+        std::sort(sorted.begin(), sorted.end());
+        const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+        if (dup != sorted.end()) return fail(face, "the face uses vertex " + std::to_string(*dup) + " twice");
         MNFace& nf = f[fi];
         nf.deg = static_cast<int>(c.size());
         nf.vtx = c;
@@ -89,7 +91,7 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
                 nf.edg[i] = ENum() - 1;
             } else {
                 MNEdge& ex = e[it->second];
-                if (ex.f2 >= 0 || ex.f1 == face)
+                if (ex.f2 >= 0)
                     return fail(face, "the edge between vertices " + std::to_string(a) + " and " + std::to_string(b) +
                                           " is used by more than two faces");
                 ex.f2 = face;

@@ -254,7 +254,8 @@ TEST(ObjWrite, WritesEachDistinctValueOnceInOrderOfFirstUse) {
     const ObjDocument doc = ReadObj(in);
     MNMesh result = doc.mesh;
     // Corners of both faces at the same vertex get equal values from separate map vertices;
-    // -0 counts as 0, a nonzero w is written, and 0.1f needs all 9 digits to come back exact.
+    // -0 counts as 0, a nonzero w is written, and 0.1f is written as the shortest text that reads
+    // back as the same float.
     const UVVert uv[5] = {{0.1f, 0.0f, 0.0f}, {1.0f, -0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
                           {0.25f, 0.5f, 0.75f}};
     SetCoords(result, [&](int f, int c) { return uv[result.f[f].vtx[c]]; });
@@ -262,7 +263,7 @@ TEST(ObjWrite, WritesEachDistinctValueOnceInOrderOfFirstUse) {
     WriteObj(doc, result, 1, out);
     EXPECT_EQ(ReadText(out),
               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\n"
-              "vt 0.100000001 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.25 0.5 0.75\n"
+              "vt 0.1 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.25 0.5 0.75\n"
               "f 1/1 2/2 3/3 4/4\nf 2/2 5/5 3/3\n");
     EXPECT_EQ(CornerCoords(ReadObj(out).mesh, 1), CornerCoords(result, 1));
 }
