@@ -180,12 +180,24 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
     os->obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
 }
 
-void Kelvane::TraceEdgeLoops(MNMesh& mesh, float angleLimit, DWORD mark) {
-    for (int e = 0; e < mesh.ENum(); ++e)
-        if (mesh.e[e].GetFlag(MN_SEL)) TraceEdgeLoop(mesh, e, angleLimit, mark);
+namespace {
+
+// Edges by vertex, so that a walk step looks only at the edges touching the current one.
+std::vector<std::vector<int>> EdgesByVertex(const MNMesh& mesh) {
+    std::vector<std::vector<int>> byVertex(static_cast<size_t>(mesh.VNum()));
+    for (int k = 0; k < mesh.ENum(); ++k) {
+        const MNEdge& e = mesh.e[k];
+        if (e.v1 >= 0 && e.v1 < mesh.VNum()) byVertex[e.v1].push_back(k);
+        if (e.v2 >= 0 && e.v2 < mesh.VNum() && e.v2 != e.v1) byVertex[e.v2].push_back(k);
+    }
+    return byVertex;
 }
 
-void Kelvane::TraceEdgeLoop(MNMesh& mesh, int edge, float angleLimit, DWORD mark) {
+// One walk: each step takes the lowest-numbered unmarked edge sharing a vertex with the current
+// one whose turn is not greater than the loop angle (the same edge a scan of all edges in
+// ascending order would take first).
+void WalkLoop(MNMesh& mesh, const std::vector<std::vector<int>>& byVertex, int edge, float angleLimit, DWORD mark,
+              std::vector<int>& loopEdges) {
     int current = edge;
     while (current >= 0) {
         MNEdge& ce = mesh.e[current];
@@ -193,16 +205,30 @@ void Kelvane::TraceEdgeLoop(MNMesh& mesh, int edge, float angleLimit, DWORD mark
         loopEdges.push_back(current);
         const Point3 dir = Normalize(mesh.P(ce.v2) - mesh.P(ce.v1));
         int next = -1;
-        for (int k = 0; k < mesh.ENum(); ++k) {
-            const MNEdge& ck = mesh.e[k];
-            if (k == current || ck.GetFlag(mark)) continue;
-            if (ck.v1 != ce.v1 && ck.v1 != ce.v2 && ck.v2 != ce.v1 && ck.v2 != ce.v2) continue;
-            const Point3 d = Normalize(mesh.P(ck.v2) - mesh.P(ck.v1));
-            // A dot product rounded outside -1..1 gives NaN, which is never greater: it qualifies.
-            if (std::acos(dir % d) > angleLimit) continue;
-            next = k;
-            break;
+        for (int end : {ce.v1, ce.v2}) {
+            if (end < 0 || end >= mesh.VNum()) continue;
+            for (int k : byVertex[end]) {
+                if (k == current || (next >= 0 && k >= next) || mesh.e[k].GetFlag(mark)) continue;
+                const MNEdge& ck = mesh.e[k];
+                const Point3 d = Normalize(mesh.P(ck.v2) - mesh.P(ck.v1));
+                // A dot product rounded outside -1..1 gives NaN, which is never greater: it qualifies.
+                if (std::acos(dir % d) > angleLimit) continue;
+                next = k;
+            }
         }
         current = next;
     }
+}
+
+}  // namespace
+
+void Kelvane::TraceEdgeLoops(MNMesh& mesh, float angleLimit, DWORD mark) {
+    const auto byVertex = EdgesByVertex(mesh);
+    for (int e = 0; e < mesh.ENum(); ++e)
+        if (mesh.e[e].GetFlag(MN_SEL)) WalkLoop(mesh, byVertex, e, angleLimit, mark, loopEdges);
+}
+
+void Kelvane::TraceEdgeLoop(MNMesh& mesh, int edge, float angleLimit, DWORD mark) {
+    if (edge < 0 || edge >= mesh.ENum()) return;
+    WalkLoop(mesh, EdgesByVertex(mesh), edge, angleLimit, mark, loopEdges);
 }

@@ -4,12 +4,14 @@
 #include "engine/MeshFlags.h"
 #include "sdk/Windows.h"
 #include "shell/FrameParams.h"
+#include "support/MeshBuilders.h"
 #include "support/PluginSupport.h"
 #include "ui/EditState.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -272,6 +274,55 @@ TEST(Evaluation, ChannelOutsideOneToNinetyNineMapsNothing) {
         EXPECT_EQ(out.MNum(), 2);
         EXPECT_EQ(out.M(1)->FNum(), 0);
         EXPECT_TRUE(out.f[0].GetFlag(MN_SEL));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The walk as plainly described: every step scans all edges in ascending order and takes the
+// first unmarked one that shares a vertex with the current edge and turns by no more than the
+// loop angle.
+std::vector<int> LiteralLoopWalks(MNMesh mesh, float angleLimit) {
+    std::vector<int> out;
+    for (int start = 0; start < mesh.ENum(); ++start) {
+        if (!mesh.e[start].GetFlag(MN_SEL)) continue;
+        int current = start;
+        while (current >= 0) {
+            MNEdge& ce = mesh.e[current];
+            ce.SetFlag(MESH_WORK);
+            out.push_back(current);
+            const Point3 dir = Normalize(mesh.P(ce.v2) - mesh.P(ce.v1));
+            int next = -1;
+            for (int k = 0; k < mesh.ENum() && next < 0; ++k) {
+                const MNEdge& ck = mesh.e[k];
+                if (k == current || ck.GetFlag(MESH_WORK)) continue;
+                if (ck.v1 != ce.v1 && ck.v1 != ce.v2 && ck.v2 != ce.v1 && ck.v2 != ce.v2) continue;
+                if (std::acos(dir % Normalize(mesh.P(ck.v2) - mesh.P(ck.v1))) > angleLimit) continue;
+                next = k;
+            }
+            current = next;
+        }
+    }
+    return out;
+}
+
+TEST(Evaluation, LoopWalkMatchesTheFullScanOnRandomMeshes) {
+    std::srand(7);
+    for (int round = 0; round < 40; ++round) {
+        // A jittered grid with a few random selected edges and a random loop angle.
+        const int nx = 2 + std::rand() % 6, ny = 1 + std::rand() % 5;
+        MNMesh m = testmesh::QuadGrid(nx, ny);
+        for (MNVert& v : m.v) v.p += Point3((std::rand() % 100) / 400.0f, (std::rand() % 100) / 400.0f, 0.0f);
+        for (int k = 0; k < 3; ++k) m.e[std::rand() % m.ENum()].SetFlag(MN_SEL);
+        const float angle = static_cast<float>(std::rand() % 180);
+        m.SetMapNum(2);
+        ModScene s(m);
+        s.Block().SetValue(PARAM_LOOP, 0, 1);
+        s.Block().SetValue(PARAM_LOOP_ANGLE, 0, angle);
+        s.Evaluate();
+        EXPECT_EQ(s.mod->loopEdges, LiteralLoopWalks(m, angle * kDegToRad)) << "round " << round;
     }
 }
 
