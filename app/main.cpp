@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
     mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection");
     mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection");
     mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)");
+    mapCmd->add_option("--request", map.requests,
+                       "One-shot request, as its rollout button: image-aspect, fit-width, fit-height, size-from-fit "
+                       "(repeatable)");
+    mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
     mapCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
     bool paramsJson = false, infoJson = false;

@@ -205,3 +205,44 @@ void Kelvane::AppendPickedFaces(const std::vector<int>& faces) {
     pickedFaces.insert(pickedFaces.end(), faces.begin(), faces.end());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
+
+void Kelvane::Request(KelvaneRequest request) {
+    switch (request) {
+    case KELVANE_REQUEST_IMAGE_ASPECT: imageAspectRequested = true; break;
+    case KELVANE_REQUEST_FIT_WIDTH: fitWidthRequested = true; break;
+    case KELVANE_REQUEST_FIT_HEIGHT: fitHeightRequested = true; break;
+    case KELVANE_REQUEST_SIZE_FROM_FIT: {
+        // With "Fit" off the button puts 10 into the three sizes at once.
+        const TimeValue t = editIp ? editIp->GetTime() : GetCOREInterface()->GetTime();
+        if (pblock && pblock->GetInt(PARAM_FIT, t)) {
+            setSizeFromFitRequested = true;
+        } else if (pblock) {
+            pblock->SetValue(PARAM_WIDTH, t, 10.0f);
+            pblock->SetValue(PARAM_HEIGHT, t, 10.0f);
+            pblock->SetValue(PARAM_LENGTH, t, 10.0f);
+        }
+        break;
+    }
+    }
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+std::vector<KelvaneFrameInfo> Kelvane::GetFrames() const {
+    std::vector<KelvaneFrameInfo> out;
+    out.reserve(frames.size());
+    for (const FaceFrame& f : frames) {
+        KelvaneFrameInfo i;
+        i.face = f.face;
+        i.edge = f.edge;
+        i.originVert = f.originVert;
+        i.otherVert = f.otherVert;
+        i.axisX = f.axisX;
+        i.axisY = f.axisY;
+        i.axisZ = f.frame.GetRow(2);
+        i.origin = f.origin;
+        i.edgeLength = f.edgeLength;
+        i.orderKey = f.orderKey;
+        out.push_back(i);
+    }
+    return out;
+}

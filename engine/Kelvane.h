@@ -51,6 +51,9 @@ public:
     void AppendPickedFaces(const std::vector<int>& faces) override;
     std::vector<int> GetPickedEdges() const override { return pickedEdges; }
     std::vector<int> GetPickedFaces() const override { return pickedFaces; }
+    void Request(KelvaneRequest request) override;
+    std::vector<KelvaneFrameInfo> GetFrames() const override;
+    std::vector<Point3> GetMapCenters() const override { return mapCenters; }
 
     // Writes the values of the "Default" button into the block at t.
     void SetDefaultParams(TimeValue t);

@@ -4,6 +4,8 @@
 #include "host/ObjFile.h"
 #include "host/ObjMaterials.h"
 #include "host/ParamValues.h"
+#include "host/Report.h"
+#include "host/AtomicWrite.h"
 #include "host/Scene.h"
 #include "shell/KelvaneInterface.h"
 
@@ -33,7 +35,30 @@ void Select(Components& items, const std::vector<int>& list, const char* option,
     }
 }
 
+const std::pair<const char*, KelvaneRequest> kRequests[] = {
+    {"image-aspect", KELVANE_REQUEST_IMAGE_ASPECT},
+    {"fit-width", KELVANE_REQUEST_FIT_WIDTH},
+    {"fit-height", KELVANE_REQUEST_FIT_HEIGHT},
+    {"size-from-fit", KELVANE_REQUEST_SIZE_FROM_FIT},
+};
+
+KelvaneRequest RequestFromName(const std::string& name) {
+    for (const auto& [n, r] : kRequests)
+        if (name == n) return r;
+    throw HostError(HostError::Usage,
+                    "--request " + name + ": expected image-aspect, fit-width, fit-height or size-from-fit");
+}
+
 }  // namespace
+
+const std::vector<std::string>& RequestNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& r : kRequests) n.emplace_back(r.first);
+        return n;
+    }();
+    return names;
+}
 
 std::vector<int> ParseIndexList(const std::string& option, const std::string& text) {
     std::vector<int> out;
@@ -55,6 +80,8 @@ std::vector<int> ParseIndexList(const std::string& option, const std::string& te
 
 MapResult RunMap(const MapOptions& o) {
     const int level = LevelFromName(o.level);
+    std::vector<KelvaneRequest> requests;
+    for (const std::string& r : o.requests) requests.push_back(RequestFromName(r));
     if (o.channel && (*o.channel < 1 || *o.channel > 99))
         throw HostError(HostError::Usage, "--channel " + std::to_string(*o.channel) + ": expected 1 to 99");
 
@@ -77,18 +104,22 @@ MapResult RunMap(const MapOptions& o) {
     for (const auto& [name, value] : o.sets) SetParamFromText(*block, t, name, value);
 
     IKelvane* kv = GetKelvaneInterface(scene.Mod());
-    if (!kv && (!o.pickEdges.empty() || !o.pickFaces.empty()))
-        throw HostError(HostError::BadInput, "the plug-in does not publish the interface for picks");
+    if (!kv && (!o.pickEdges.empty() || !o.pickFaces.empty() || !requests.empty()))
+        throw HostError(HostError::BadInput, "the plug-in does not publish the interface for picks and requests");
     if (kv) {
         if (!o.pickEdges.empty()) kv->AppendPickedEdges(o.pickEdges);
         if (!o.pickFaces.empty()) kv->AppendPickedFaces(o.pickFaces);
+        for (KelvaneRequest r : requests) kv->Request(r);
     }
 
     PolyObject* out = scene.Evaluate();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
     result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
+    // The report is built first so that a failure leaves neither file written.
+    const std::string report = o.reportPath.empty() ? std::string() : BuildReport(*block, t, kv, out->GetMesh());
     WriteObj(doc, out->GetMesh(), result.channel, o.output);
+    if (!o.reportPath.empty()) WriteFileAtomically(o.reportPath, report);
     for (const MNFace& f : out->GetMesh().f)
         if (!f.GetFlag(MN_DEAD)) ++result.faces;
     return result;

@@ -17,6 +17,10 @@ struct MapOptions {
     std::string level = "object";  // object, vertex, edge or face
     std::vector<int> selectFaces, selectEdges, selectVerts;
     std::optional<int> channel;  // default: the evaluated "MapCh"
+    // One-shot requests, as the rollout buttons make them: "image-aspect", "fit-width",
+    // "fit-height", "size-from-fit".
+    std::vector<std::string> requests;
+    std::string reportPath;      // empty: no report
     std::string pluginPath;      // empty: the plug-in beside the executable
 };
 
@@ -28,6 +32,9 @@ struct MapResult {
 
 // Runs the job. Throws HostError (usage or bad input) or MeshFileError; OUT is then untouched.
 MapResult RunMap(const MapOptions& options);
+
+// The names --request takes.
+const std::vector<std::string>& RequestNames();
 
 // Parses a comma-separated list of non-negative indices ("3,5,8"); throws HostError(Usage).
 std::vector<int> ParseIndexList(const std::string& option, const std::string& text);

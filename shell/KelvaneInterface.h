@@ -2,10 +2,31 @@
 // modifier hands it out from GetInterface(KELVANE_INTERFACE_ID).
 #pragma once
 #include "sdk/Animatable.h"
+#include "sdk/Point3.h"
 
 #include <vector>
 
 constexpr Interface_ID KELVANE_INTERFACE_ID(0x7EA575DA, 0x1F0E0001);
+
+// One face's mapping frame as the last evaluation left it.
+struct KelvaneFrameInfo {
+    int face = -1;
+    int edge = -1;        // orienting edge
+    int originVert = -1;  // end of the edge the frame starts from
+    int otherVert = -1;
+    Point3 axisX, axisY, axisZ;
+    Point3 origin;
+    float edgeLength = 0.0f;
+    int orderKey = -1;
+};
+
+// The one-shot requests of the rollout buttons.
+enum KelvaneRequest {
+    KELVANE_REQUEST_IMAGE_ASPECT,  // "Get image aspect"
+    KELVANE_REQUEST_FIT_WIDTH,     // "F" beside Width
+    KELVANE_REQUEST_FIT_HEIGHT,    // "F" beside Height
+    KELVANE_REQUEST_SIZE_FROM_FIT, // "Set size from fit"
+};
 
 class IKelvane : public BaseInterface {
 public:
@@ -17,6 +38,12 @@ public:
     virtual void AppendPickedFaces(const std::vector<int>& faces) = 0;
     virtual std::vector<int> GetPickedEdges() const = 0;
     virtual std::vector<int> GetPickedFaces() const = 0;
+
+    // Does what the request's button does, and notifies the dependents.
+    virtual void Request(KelvaneRequest request) = 0;
+    // The frames of the last evaluation in their pass order, and its map centres.
+    virtual std::vector<KelvaneFrameInfo> GetFrames() const = 0;
+    virtual std::vector<Point3> GetMapCenters() const = 0;
 };
 
 inline IKelvane* GetKelvaneInterface(Animatable* obj) {

@@ -1,0 +1,159 @@
+// The kelvane command end to end: a run on a small mesh, its report and requests, the listings,
+// and the bad-input table (message, exit status, output untouched).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kelvane_cli_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        // Two quads sharing an edge, with a material whose image is missing.
+        Write("in.obj", "# two quads\nmtllib in.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\n"
+                        "usemtl a\nf 1 2 3 4\nf 2 5 6 3\n");
+        Write("in.mtl", "newmtl a\nmap_Kd missing.png\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
+    std::string Read(const std::string& name) const {
+        std::ifstream f(Path(name));
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    CliRun Kelvane(const std::string& args) const {
+        const std::string cmd = std::string(KELVANE_CLI_PATH) + " " + args + " > " + Path("stdout") + " 2> " +
+                                Path("stderr");
+        CliRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Read("stdout");
+        r.err = Read("stderr");
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, MapsAndWritesReportAfterRequests) {
+    const CliRun r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") +
+                          " --set Width=4 --set \"Weld treshold=0.5\" --request fit-width --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning"), std::string::npos);  // the missing image
+    const std::string out = Read("out.obj");
+    EXPECT_NE(out.find("# two quads\nmtllib in.mtl\n"), std::string::npos);
+    EXPECT_NE(out.find("vt "), std::string::npos);
+    EXPECT_NE(out.find("f 1/"), std::string::npos);
+
+    const auto report = nlohmann::json::parse(Read("r.json"));
+    EXPECT_EQ(report["parameters"].size(), 48u);
+    EXPECT_EQ(report["parameters"]["Weld treshold"], 0.5);
+    // The width request took the face's extent along its edge: 2.
+    EXPECT_EQ(report["parameters"]["Width"], 2.0);
+    EXPECT_EQ(report["frames"].size(), 2u);
+    EXPECT_EQ(report["edges"].size(), 7u);
+    EXPECT_EQ(report["edges"][1]["f2"], 1);  // the shared edge
+}
+
+TEST_F(CliTest, SizeFromFitWithFitOffSetsTen) {
+    const CliRun r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") +
+                          " --set Width=3 --set Length=2 --request size-from-fit --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto report = nlohmann::json::parse(Read("r.json"));
+    EXPECT_EQ(report["parameters"]["Width"], 10.0);
+    EXPECT_EQ(report["parameters"]["Length"], 10.0);
+}
+
+TEST_F(CliTest, OutputMayBeTheInput) {
+    const CliRun r = Kelvane("map " + Path("in.obj") + " -o " + Path("in.obj"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("in.obj").find("vt "), std::string::npos);
+    EXPECT_EQ(Kelvane("map " + Path("in.obj") + " -o " + Path("in.obj")).status, 0);
+}
+
+TEST_F(CliTest, ListsParametersAndLibrary) {
+    CliRun r = Kelvane("params --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto params = nlohmann::json::parse(r.out);
+    ASSERT_EQ(params.size(), 48u);
+    EXPECT_EQ(params[0]["name"], "Width");
+    EXPECT_EQ(params[0]["world"], true);
+    r = Kelvane("info --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info["description"], "Mapping poligons");
+    EXPECT_EQ(info["class_name"], "Kelvane");
+    EXPECT_EQ(info["action_tables"][0]["actions"].size(), 5u);
+}
+
+TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
+    Write("two_corners.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
+    Write("three_faces.obj",
+          "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 1\nf 1 2 3\nf 2 1 4\nf 1 2 5\n");
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::string message;  // a part of the one-line message
+    };
+    const std::string in = Path("in.obj");
+    const Case cases[] = {
+        {"unknown parameter", "map " + in + " -o OUT --set Colour=1", 2, "Colour"},
+        {"out of range", "map " + in + " -o OUT --set MapCh=100", 2, "outside the range 1 to 99"},
+        {"below a size range", "map " + in + " -o OUT --set Width=0", 2, "outside the range"},
+        {"not a number", "map " + in + " -o OUT --set Width=abc", 2, "not a finite number"},
+        {"a switch takes 0 or 1", "map " + in + " -o OUT --set Fit=2", 2, "0 or 1"},
+        {"not NAME=VALUE", "map " + in + " -o OUT --set Width", 2, "NAME=VALUE"},
+        {"bad level", "map " + in + " -o OUT --level polygon", 2, "--level"},
+        {"bad list", "map " + in + " -o OUT --pick-edge 1,x", 2, "\"x\" is not an index"},
+        {"selection outside the mesh", "map " + in + " -o OUT --select-faces 5", 2, "--select-faces 5"},
+        {"bad request", "map " + in + " -o OUT --request fit-all", 2, "--request fit-all"},
+        {"channel out of range", "map " + in + " -o OUT --channel 0", 2, "--channel 0"},
+        {"channel without coordinates", "map " + in + " -o OUT --channel 5", 1, "channel 5"},
+        {"missing output option", "map " + in, 2, "output"},
+        {"missing input", "map " + Path("nope.obj") + " -o OUT", 1, "nope.obj"},
+        {"face with two corners", "map " + Path("two_corners.obj") + " -o OUT", 1, "two_corners.obj:4:"},
+        {"edge of three faces", "map " + Path("three_faces.obj") + " -o OUT", 1, "three_faces.obj:8:"},
+        {"plug-in that is not one", "map " + in + " -o OUT --plugin " + in, 1, "cannot load the plug-in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool existing : {false, true}) {
+            fs::remove(Path("out.obj"));
+            if (existing) Write("out.obj", "keep me\n");
+            std::string args = c.args;
+            const auto pos = args.find("OUT");
+            if (pos != std::string::npos) args.replace(pos, 3, Path("out.obj"));
+            const CliRun r = Kelvane(args);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            if (c.status != 0) {
+                EXPECT_EQ(fs::exists(Path("out.obj")), existing);
+                if (existing) EXPECT_EQ(Read("out.obj"), "keep me\n");
+            }
+        }
+    }
+}
+
+}  // namespace
