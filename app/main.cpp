@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
     mapCmd->add_option("--request", map.requests,
                        "One-shot request, as its rollout button: image-aspect, fit-width, fit-height, size-from-fit "
                        "(repeatable)");
+    int getUVFace = -1;
+    mapCmd->add_option("--get-uv-from-face", getUVFace,
+                       "Read face F's coordinates back into the parameters after a first evaluation, then evaluate "
+                       "again");
+    mapCmd->add_option("--forced-edge", map.forcedEdge, "Edge of that face to orient it by (with --get-uv-from-face)");
     mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
     mapCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
         if (!selEdges.empty()) map.selectEdges = kvhost::ParseIndexList("--select-edges", selEdges);
         if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
         if (mapCmd->count("--channel")) map.channel = channel;
+        if (mapCmd->count("--get-uv-from-face")) map.getUVFace = getUVFace;
         map.pluginPath = pluginPath;
         const kvhost::MapResult r = kvhost::RunMap(map);
         for (const std::string& w : r.warnings) std::fprintf(stderr, "kelvane: warning: %s\n", w.c_str());

@@ -52,6 +52,7 @@ public:
     std::vector<int> GetPickedEdges() const override { return pickedEdges; }
     std::vector<int> GetPickedFaces() const override { return pickedFaces; }
     void Request(KelvaneRequest request) override;
+    bool ReadUVFromFace(int face, int forcedEdge) override;
     std::vector<KelvaneFrameInfo> GetFrames() const override;
     std::vector<Point3> GetMapCenters() const override { return mapCenters; }
 
@@ -77,11 +78,20 @@ public:
     // Width over height of the bitmap on the node's material for a material id.
     float GetImageAspect(int materialId);
     float GetMtlAspect(Mtl* m);
+    // Continuity: the walk from a frame at one priority level, the best neighbour of a frame, and
+    // the alignment of a neighbour's coordinates to a frame.
     void PropagateContinuity(MNMesh& mesh, int frameIndex, int level, bool check);
+    int FindContinuityNeighbour(MNMesh& mesh, int frameIndex, int& sharedEdge, int& cornerA, int& cornerB,
+                                int& priority);
+    void AlignNeighbour(MNMesh& mesh, int a, int b, int cornerA, int cornerB);
+    // Position of the first occurrence of a condition character in "Level", or -1.
+    int ConditionPriority(char c) const;
     void FloodUnfold(MNMesh& mesh, int frameIndex);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
     void ApplyChains(MNMesh& mesh);
     void WeldUVVerts(MNMesh& mesh);
+    // Reads a face's coordinates back into the parameters at t (the first frame when none given).
+    void GetUVFromFace(MNMesh& mesh, TimeValue t, const FaceFrame* record = nullptr);
 
     // Topology, geometry, flags, texture-map, selection, sub-object type and vertex colours.
     static constexpr ChannelMask kChannels = 0xB7;

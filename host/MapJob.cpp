@@ -114,6 +114,15 @@ MapResult RunMap(const MapOptions& o) {
 
     PolyObject* out = scene.Evaluate();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
+    if (o.getUVFace) {
+        if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for Get UV");
+        if (!kv->ReadUVFromFace(*o.getUVFace, o.forcedEdge))
+            throw HostError(HostError::Usage, "--get-uv-from-face " + std::to_string(*o.getUVFace) + ": " + o.input +
+                                                  " has " + std::to_string(out->GetMesh().FNum()) +
+                                                  " faces (indices start at 0)");
+        out = scene.Evaluate();
+        if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
+    }
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
     result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
     // The report is built first so that a failure leaves neither file written.

@@ -21,6 +21,9 @@ struct MapOptions {
     // "fit-height", "size-from-fit".
     std::vector<std::string> requests;
     std::string reportPath;      // empty: no report
+    // Get UV from face after the first evaluation, then a second evaluation.
+    std::optional<int> getUVFace;
+    int forcedEdge = -1;
     std::string pluginPath;      // empty: the plug-in beside the executable
 };
 

@@ -41,6 +41,10 @@ public:
 
     // Does what the request's button does, and notifies the dependents.
     virtual void Request(KelvaneRequest request) = 0;
+    // Reads face's coordinates on the last evaluated mesh back into the parameters, as the Get UV
+    // tool does (forcedEdge: an edge of the face to orient by, or -1), and notifies the dependents.
+    // False when the face is not in that mesh.
+    virtual bool ReadUVFromFace(int face, int forcedEdge) = 0;
     // The frames of the last evaluation in their pass order, and its map centres.
     virtual std::vector<KelvaneFrameInfo> GetFrames() const = 0;
     virtual std::vector<Point3> GetMapCenters() const = 0;

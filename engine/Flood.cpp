@@ -1,0 +1,89 @@
+// The floods: from one frame, unfold the neighbouring frames' faces next to it, then theirs.
+// Both walk with an explicit stack in the order of a depth-first recursion, so long strips of
+// faces cannot exhaust the call stack.
+#include "engine/Geometry.h"
+#include "engine/Kelvane.h"
+#include "engine/MeshFlags.h"
+#include "engine/Unfold.h"
+
+namespace {
+
+struct FloodStep {
+    explicit FloodStep(int f) : frame(f) {}
+    int frame;
+    int next = 0;                 // next record to scan
+    std::vector<int> remembered;  // records joined by the scan, flooded from after it
+    size_t nextRemembered = 0;
+};
+
+}  // namespace
+
+void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
+    const int n = static_cast<int>(frames.size());
+    if (k < 0 || k >= n) return;
+    mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    std::vector<FloodStep> stack{FloodStep(k)};
+    while (!stack.empty()) {
+        FloodStep& top = stack.back();
+        if (top.next == 0) {
+            // The whole scan of one record runs before any deeper flood.
+            const int s = frames[top.frame].face;
+            for (int i = 0; i < n; ++i) {
+                if (i == top.frame) continue;
+                const int f = frames[i].face;
+                if (mesh.f[f].GetFlag(MESH_DONE) || SharedEdge(mesh, s, f) < 0) continue;
+                top.remembered.push_back(i);
+                UnfoldFace(mesh, mapCh, s, f);
+                mesh.f[f].SetFlag(MESH_DONE);
+            }
+            top.next = n;
+        }
+        if (top.nextRemembered < top.remembered.size()) {
+            const int r = top.remembered[top.nextRemembered++];
+            mesh.f[frames[r].face].SetFlag(MESH_DONE);
+            stack.emplace_back(r);
+        } else {
+            stack.pop_back();
+        }
+    }
+}
+
+void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
+    const int n = static_cast<int>(frames.size());
+    if (k < 0 || k >= n) return;
+    std::vector<FloodStep> stack{FloodStep(k)};
+    while (!stack.empty()) {
+        FloodStep& top = stack.back();
+        const FaceFrame& s = frames[top.frame];
+        if (top.next < n) {
+            const int ci = top.next++;
+            if (ci == top.frame) continue;
+            const FaceFrame& c = frames[ci];
+            if (c.edge == s.edge && c.edge >= 0 && mesh.e[c.edge].GetFlag(MN_SEL)) continue;
+            const MNFace& cf = mesh.f[c.face];
+            if (cf.GetFlag(MN_DEAD) || cf.GetFlag(MESH_DONE)) continue;
+            int ia = 0, ib = 0;
+            if (!CommonFaceVertex(mesh.f[s.face], cf, ia, ib)) continue;
+            if (SharedEdge(mesh, s.face, c.face) < 0) continue;
+            const bool faceTest = parallelFace && IsParallel(s.normal, c.normal, trshFace, true);
+            const bool edgeTest = parallel && IsParallel(s.axisX, c.axisX, trsh, false);
+            const bool smoothTest = MatchSmoothGroups(mesh.f[s.face], cf);
+            const bool joins = condition != 0 ? (faceTest || edgeTest || smoothTest)
+                                              : ((faceTest || !parallelFace) && (edgeTest || !parallel) &&
+                                                 (smoothTest || !bySmooth));
+            if (!joins) continue;
+            mesh.f[c.face].SetFlag(MESH_DONE);
+            UnfoldFace(mesh, mapCh, s.face, c.face);
+            top.remembered.push_back(ci);
+            // "Progressive" floods from the joined face at once, before the scan goes on.
+            if (progressiveContinuity) stack.emplace_back(ci);
+            continue;
+        }
+        if (top.nextRemembered < top.remembered.size()) {
+            const int r = top.remembered[top.nextRemembered++];
+            stack.emplace_back(r);
+        } else {
+            stack.pop_back();
+        }
+    }
+}

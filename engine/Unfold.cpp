@@ -1,0 +1,80 @@
+#include "engine/Unfold.h"
+
+#include "engine/FaceFrame.h"
+#include "engine/Geometry.h"
+
+#include <cmath>
+
+namespace {
+
+// The map vertex of a face's corner at a mesh vertex, or -1.
+int CornerMapVert(const MNMesh& mesh, const MNMap& map, int face, int vertex) {
+    if (face < 0 || face >= map.FNum()) return -1;
+    const int c = FaceVertexIndex(mesh, face, vertex);
+    const MNMapFace& mf = map.f[face];
+    if (c < 0 || c >= mf.deg || c >= static_cast<int>(mf.tv.size())) return -1;
+    const int t = mf.tv[c];
+    return t >= 0 && t < map.VNum() ? t : -1;
+}
+
+double Det3(const Matrix3& m) {
+    const Point3 a = m[0], b = m[1], c = m[2];
+    return double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+           double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+}
+
+bool Finite(const Matrix3& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m[r][c])) return false;
+    return true;
+}
+
+}  // namespace
+
+void MergeUVVert(MNMap& map, int a, int b, bool copyOnly) {
+    if (a < 0 || b < 0 || a >= map.VNum() || b >= map.VNum()) return;
+    if (!copyOnly) map.v[a] = (map.v[a] + map.v[b]) * 0.5f;
+    map.v[b] = map.v[a];
+}
+
+void WeldFaceCorner(MNMesh& mesh, int channel, int A, int B, int vertex, bool copyOnly) {
+    MNMap* map = mesh.M(channel);
+    if (!map) return;
+    const int a = CornerMapVert(mesh, *map, A, vertex);
+    const int b = CornerMapVert(mesh, *map, B, vertex);
+    if (a >= 0 && b >= 0) MergeUVVert(*map, a, b, copyOnly);
+}
+
+void WeldSharedEdge(MNMesh& mesh, int channel, int A, int B, int edge, bool copyOnly) {
+    if (edge < 0 || edge >= mesh.ENum()) return;
+    WeldFaceCorner(mesh, channel, A, B, mesh.e[edge].v1, copyOnly);
+    WeldFaceCorner(mesh, channel, A, B, mesh.e[edge].v2, copyOnly);
+}
+
+void TransformUVFace(MNMap& map, int face, const Matrix3& m) {
+    if (face < 0 || face >= map.FNum()) return;
+    const MNMapFace& mf = map.f[face];
+    for (int c = 0; c < mf.deg && c < static_cast<int>(mf.tv.size()); ++c) {
+        const int t = mf.tv[c];
+        if (t >= 0 && t < map.VNum()) map.v[t] = map.v[t] * m;
+    }
+}
+
+int UnfoldFace(MNMesh& mesh, int channel, int F, int G) {
+    const int edge = SharedEdge(mesh, F, G);
+    if (edge < 0) return -1;
+    MNMap* map = mesh.M(channel);
+    if (!map) return edge;
+    const int start = mesh.e[edge].v1;
+    const Matrix3 MF = FaceUVFrame(mesh, channel, F, edge, start);
+    const Matrix3 MG = FaceUVFrame(mesh, channel, G, edge, start);
+    // A frame without three independent axes cannot place the face: it stays where it is.
+    if (std::fabs(Det3(MF)) < 1e-6 || std::fabs(Det3(MG)) < 1e-6) return edge;
+    Matrix3 S;
+    S.Scale(Point3(1.0f, -1.0f, 1.0f), false);
+    const Matrix3 T = Inverse(MG) * S * MF;
+    if (!Finite(T)) return edge;
+    TransformUVFace(*map, G, T);
+    return edge;
+}

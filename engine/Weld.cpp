@@ -1,0 +1,60 @@
+// The map-vertex weld: around each vertex of the working faces, corners whose coordinates lie
+// within the weld distance of the group's running mean share one map vertex at that mean.
+#include "engine/Geometry.h"
+#include "engine/Kelvane.h"
+#include "engine/MeshFlags.h"
+
+#include <cmath>
+
+void Kelvane::WeldUVVerts(MNMesh& mesh) {
+    MNMap* map = mesh.M(mapCh);
+    if (mesh.VNum() == 0 || !map) return;
+    // The faces around each vertex in ascending face order (the order the groups are built in).
+    std::vector<std::vector<int>> facesOf(static_cast<size_t>(mesh.VNum()));
+    for (int f = 0; f < mesh.FNum(); ++f)
+        for (int v : mesh.f[f].vtx)
+            if (v >= 0 && v < mesh.VNum() && (facesOf[v].empty() || facesOf[v].back() != f)) facesOf[v].push_back(f);
+
+    mesh.ClearVFlags(MESH_TEMP);
+    mesh.ClearFFlags(MESH_TEMP);
+    int previous = -1;
+    std::vector<std::pair<int, int>> group;  // (face, corner)
+    for (int i = 0; i < mesh.VNum(); ++i) {
+        if (!mesh.v[i].GetFlag(MESH_WORK)) continue;
+        // Only the previous vertex and its faces carry the scratch mark.
+        if (previous >= 0) {
+            mesh.v[previous].ClearFlag(MESH_TEMP);
+            for (int f : facesOf[previous]) mesh.f[f].ClearFlag(MESH_TEMP);
+        }
+        previous = i;
+        mesh.v[i].SetFlag(MESH_TEMP | MESH_DONE);
+        for (int f : facesOf[i]) mesh.f[f].SetFlag(MESH_TEMP);
+
+        group.clear();
+        double sumU = 0.0, sumV = 0.0;
+        int lowest = 1410065407;
+        for (int k : facesOf[i]) {
+            const MNFace& face = mesh.f[k];
+            if (!face.GetFlag(MESH_WORK) || face.GetFlag(MN_DEAD) || k >= map->FNum()) continue;
+            const MNMapFace& mf = map->f[k];
+            const int corner = FaceVertexIndex(mesh, k, i);
+            if (corner < 0 || corner >= mf.deg || corner >= static_cast<int>(mf.tv.size())) continue;
+            const int m = mf.tv[corner];
+            if (m < 0 || m >= map->VNum()) continue;
+            const float u = map->v[m].x, v = map->v[m].y;
+            if (!group.empty()) {
+                const double n = static_cast<double>(group.size());
+                const double du = u - sumU / n, dv = v - sumV / n;
+                if (std::sqrt(du * du + dv * dv) > weldThreshold) continue;
+            }
+            if (m < lowest) lowest = m;
+            sumU += u;
+            sumV += v;
+            group.emplace_back(k, corner);
+        }
+        if (group.empty()) continue;
+        const double n = static_cast<double>(group.size());
+        map->v[lowest] = UVVert(static_cast<float>(sumU / n), static_cast<float>(sumV / n), length);
+        for (const auto& [k, corner] : group) map->f[k].tv[corner] = lowest;
+    }
+}
