@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -378,9 +377,9 @@ TEST_F(FaceFrameTilted, NoUVFrameWithoutUsableChannel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The right triangle: the third vertex of the UV frame must not sit straight above the origin
+// The third vertex of the UV frame: never straight above the origin, never on the edge line
 
-TEST(FaceFrameRightTriangle, ThirdVertexAboveTheOriginIsRejected) {
+TEST(FaceFrameUVThirdVertex, ThirdVertexAboveTheOriginIsRejected) {
     MNMesh m = MeshWithChannels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     MapCorners(m, 1, [](int, const Point3& p) { return Flat(p); });
     ASSERT_EQ(m.e[0].v1, 0);
@@ -415,7 +414,7 @@ TEST(FaceFrameRightTriangle, ThirdVertexAboveTheOriginIsRejected) {
     EXPECT_TRUE(Near(fr.uvFrame.GetRow(2), {0, 0, -1}));
 }
 
-TEST(FaceFrameRightTriangle, VertexOnTheEdgeLineIsSkipped) {
+TEST(FaceFrameUVThirdVertex, VertexOnTheEdgeLineIsSkipped) {
     // Quad whose corner 2 continues the orienting edge's line; corner 3 becomes the third vertex.
     MNMesh m = MeshWithChannels({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 3}});
     MapCorners(m, 1, [](int, const Point3& p) { return Flat(p); });
