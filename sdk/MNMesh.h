@@ -125,7 +125,8 @@ public:
     // range, or an edge shared by more than two faces; the mesh is then left empty.
     bool Build(const std::vector<Point3>& points, const std::vector<std::vector<int>>& faces, MeshBuildError* err);
 
-    // Unit normal of a face by Newell's method (finite for degenerate faces); unnormalised when asked.
+    // Normal of a face by Newell's method (finite for degenerate faces): a unit vector when normalize
+    // is set, else the raw sum, whose length is twice the face's area.
     Point3 GetFaceNormal(int face, bool normalize = false) const;
 
     // Sets (or clears) toFlag on every component of toLevel that is, or touches, a component of

@@ -22,7 +22,11 @@ public:
     void Zero();
     void SetRow(int i, const Point3& p) { m[i] = p; flags = 0; }
     Point3 GetRow(int i) const { return m[i]; }
-    Point3& operator[](int i) { return m[i]; }
+    // Writing through a row drops the identity flags until ValidateFlags runs again.
+    Point3& operator[](int i) {
+        flags = 0;
+        return m[i];
+    }
     const Point3& operator[](int i) const { return m[i]; }
     Point3 GetTrans() const { return m[3]; }
     void SetTrans(const Point3& p) { m[3] = p; flags = 0; }

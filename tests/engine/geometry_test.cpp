@@ -216,7 +216,9 @@ TEST(GeometryVectors, PointSegmentDistance) {
         SCOPED_TRACE(c.name);
         float d = -1.0f;
         EXPECT_EQ(PointSegmentDistance(c.P, A, B, d), c.inside);
-        if (c.inside) EXPECT_FLOAT_EQ(d, c.distance);
+        if (c.inside) {
+            EXPECT_FLOAT_EQ(d, c.distance);
+        }
     }
 }
 

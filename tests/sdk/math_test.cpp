@@ -215,7 +215,9 @@ TEST(SdkInterval, ForeverNeverAndIntersection) {
                      std::to_string(c.b.Start()) + ".." + std::to_string(c.b.End()));
         const Interval r = c.a & c.b;
         EXPECT_EQ(r.Empty(), c.expected.Empty());
-        if (!c.expected.Empty()) EXPECT_EQ(r, c.expected);
+        if (!c.expected.Empty()) {
+            EXPECT_EQ(r, c.expected);
+        }
         Interval acc = c.a;
         acc &= c.b;
         EXPECT_EQ(acc, r);

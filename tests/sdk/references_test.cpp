@@ -268,7 +268,9 @@ TEST_F(SdkParamBlock, GetValueNarrowsValidityOnlyByIntersection) {
         EXPECT_TRUE(block->GetValue(kName, 0, s, vs));
         for (const Interval& out : {vf, vi, vs}) {
             EXPECT_EQ(out.Empty(), iv.Empty());
-            if (!iv.Empty()) EXPECT_EQ(out, iv);
+            if (!iv.Empty()) {
+                EXPECT_EQ(out, iv);
+            }
         }
     }
 }
