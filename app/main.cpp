@@ -132,7 +132,18 @@ int main(int argc, char** argv) {
                        "Read face F's coordinates back into the parameters after a first evaluation, then evaluate "
                        "again");
     mapCmd->add_option("--forced-edge", map.forcedEdge, "Edge of that face to orient it by (with --get-uv-from-face)");
+    std::vector<std::string> chainDraws, chainOps;
+    CLI::Option* chainOpt = mapCmd->add_option(
+        "--chain", chainDraws, "F1,F2,...: draw a chain through these faces after the first evaluation (repeatable)");
+    CLI::Option* chainOpOpt = mapCmd->add_option(
+        "--chain-op", chainOps,
+        "OP: a chain operation after the first evaluation, e.g. \"extend 3\", grow, ring, reverse, reset, "
+        "\"activate K\", cycle, move-front, move-back, delete-active, delete-all, \"cut F,G\", \"join F,G\", "
+        "propagate (repeatable)");
     mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
+    mapCmd->add_option("--scene", map.scenePath,
+                       "Scene file to start from (parameter values, picks, chains), loaded before --set");
+    mapCmd->add_option("--save-scene", map.saveScenePath, "Write the scene (parameter values, picks, chains) after the run");
     mapCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
     bool paramsJson = false, infoJson = false;
@@ -168,6 +179,12 @@ int main(int argc, char** argv) {
         if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
         if (mapCmd->count("--channel")) map.channel = channel;
         if (mapCmd->count("--get-uv-from-face")) map.getUVFace = getUVFace;
+        // --chain and --chain-op run in the order they were given.
+        size_t nextDraw = 0, nextOp = 0;
+        for (CLI::Option* opt : mapCmd->parse_order()) {
+            if (opt == chainOpt && nextDraw < chainDraws.size()) map.chainSteps.push_back({true, chainDraws[nextDraw++]});
+            if (opt == chainOpOpt && nextOp < chainOps.size()) map.chainSteps.push_back({false, chainOps[nextOp++]});
+        }
         map.pluginPath = pluginPath;
         const kvhost::MapResult r = kvhost::RunMap(map);
         for (const std::string& w : r.warnings) std::fprintf(stderr, "kelvane: warning: %s\n", w.c_str());

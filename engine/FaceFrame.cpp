@@ -152,6 +152,17 @@ void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter) {
     uvValid = true;
 }
 
+bool IsDegenerateFrame(const Matrix3& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m[r][c])) return true;
+    const Point3 a = m[0], b = m[1], c = m[2];
+    const double det = double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                       double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                       double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    return std::fabs(det) < 1e-6;
+}
+
 Matrix3 FrameFromPoints(const Point3& A, const Point3& B, const Point3& T) {
     const Point3 X = Normalize(B - A);
     const Point3 E = Normalize(T - A);

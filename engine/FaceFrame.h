@@ -45,5 +45,8 @@ int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFi
 Matrix3 FrameFromPoints(const Point3& A, const Point3& B, const Point3& T);
 // First vertex of the face, other than a and b, off the line through them; -1 when none.
 int FindThirdVertex(const MNMesh& mesh, int face, int a, int b);
+// True when a frame has no three independent axes (or a value that is not finite), so that
+// nothing can be taken into it and back.
+bool IsDegenerateFrame(const Matrix3& m);
 // UV-space frame of a face at an edge and its start vertex; identity for arguments out of range.
 Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int vertex);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The modifier's scene chunks: the form Save writes (0xFFE5) and two older forms Load still reads.
+enum ChunkId : USHORT { CHUNK_PICKS = 0xFFE3, CHUNK_PICKS_CHAINS_OLD = 0xFFE4, CHUNK_PICKS_CHAINS = 0xFFE5 };
+
 class Kelvane : public Modifier, public IKelvane {
 public:
     Kelvane();
@@ -45,6 +48,10 @@ public:
     void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
     Class_ID InputType() override { return polyObjectClassID; }
     BaseInterface* GetInterface(Interface_ID id) override;
+    // Picks and chains as one chunk (SceneChunk.cpp). IO_ERROR: a write failed, or the chunk read
+    // ended early (what was complete before its end is kept).
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     // Published interface.
     void AppendPickedEdges(const std::vector<int>& edges) override;
@@ -53,6 +60,9 @@ public:
     std::vector<int> GetPickedFaces() const override { return pickedFaces; }
     void Request(KelvaneRequest request) override;
     bool ReadUVFromFace(int face, int forcedEdge) override;
+    bool DrawChain(const std::vector<int>& faces, std::string* why) override;
+    void ChainOperation(KelvaneChainOp op, int a, int b) override;
+    std::vector<KelvaneChainInfo> GetChains() const override;
     std::vector<KelvaneFrameInfo> GetFrames() const override;
     std::vector<Point3> GetMapCenters() const override { return mapCenters; }
 
@@ -88,7 +98,14 @@ public:
     int ConditionPriority(char c) const;
     void FloodUnfold(MNMesh& mesh, int frameIndex);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
+    // Chains: growing the active chain on the cached mesh, and laying every chain out in UV.
+    void ExtendActiveChain(int count);
+    void ShortenActiveChain(int count);
+    void GrowActiveChain();
+    void RingActiveChain();
     void ApplyChains(MNMesh& mesh);
+    // The first chain element on the frame's face, over all chains; null when none.
+    ChainElement* FindFrameElement(const FaceFrame& frame) const;
     void WeldUVVerts(MNMesh& mesh);
     // Reads a face's coordinates back into the parameters at t (the first frame when none given).
     void GetUVFromFace(MNMesh& mesh, TimeValue t, const FaceFrame* record = nullptr);

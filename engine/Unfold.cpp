@@ -17,19 +17,6 @@ int CornerMapVert(const MNMesh& mesh, const MNMap& map, int face, int vertex) {
     return t >= 0 && t < map.VNum() ? t : -1;
 }
 
-double Det3(const Matrix3& m) {
-    const Point3 a = m[0], b = m[1], c = m[2];
-    return double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-           double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
-}
-
-bool Finite(const Matrix3& m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!std::isfinite(m[r][c])) return false;
-    return true;
-}
-
 }  // namespace
 
 void MergeUVVert(MNMap& map, int a, int b, bool copyOnly) {
@@ -70,11 +57,11 @@ int UnfoldFace(MNMesh& mesh, int channel, int F, int G) {
     const Matrix3 MF = FaceUVFrame(mesh, channel, F, edge, start);
     const Matrix3 MG = FaceUVFrame(mesh, channel, G, edge, start);
     // A frame without three independent axes cannot place the face: it stays where it is.
-    if (std::fabs(Det3(MF)) < 1e-6 || std::fabs(Det3(MG)) < 1e-6) return edge;
+    if (IsDegenerateFrame(MF) || IsDegenerateFrame(MG)) return edge;
     Matrix3 S;
     S.Scale(Point3(1.0f, -1.0f, 1.0f), false);
     const Matrix3 T = Inverse(MG) * S * MF;
-    if (!Finite(T)) return edge;
+    if (IsDegenerateFrame(T)) return edge;
     TransformUVFace(*map, G, T);
     return edge;
 }

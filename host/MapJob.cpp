@@ -7,6 +7,7 @@
 #include "host/Report.h"
 #include "host/AtomicWrite.h"
 #include "host/Scene.h"
+#include "host/SceneFile.h"
 #include "shell/KelvaneInterface.h"
 
 #include <cerrno>
@@ -101,6 +102,7 @@ MapResult RunMap(const MapOptions& o) {
     const TimeValue t = scene.Core().GetTime();
     IParamBlock2* block = scene.Block();
     if (!block) throw HostError(HostError::BadInput, "the modifier has no parameter block");
+    if (!o.scenePath.empty()) LoadSceneFile(o.scenePath, *block, t, *scene.Mod());
     for (const auto& [name, value] : o.sets) SetParamFromText(*block, t, name, value);
 
     IKelvane* kv = GetKelvaneInterface(scene.Mod());
@@ -114,12 +116,14 @@ MapResult RunMap(const MapOptions& o) {
 
     PolyObject* out = scene.Evaluate();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
-    if (o.getUVFace) {
-        if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for Get UV");
-        if (!kv->ReadUVFromFace(*o.getUVFace, o.forcedEdge))
+    // Steps that work on the evaluated mesh, then one more evaluation whose result is written.
+    if (o.getUVFace || !o.chainSteps.empty()) {
+        if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for these steps");
+        if (o.getUVFace && !kv->ReadUVFromFace(*o.getUVFace, o.forcedEdge))
             throw HostError(HostError::Usage, "--get-uv-from-face " + std::to_string(*o.getUVFace) + ": " + o.input +
                                                   " has " + std::to_string(out->GetMesh().FNum()) +
                                                   " faces (indices start at 0)");
+        RunChainSteps(*kv, o.chainSteps);
         out = scene.Evaluate();
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
@@ -127,8 +131,11 @@ MapResult RunMap(const MapOptions& o) {
     result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
     // The report is built first so that a failure leaves neither file written.
     const std::string report = o.reportPath.empty() ? std::string() : BuildReport(*block, t, kv, out->GetMesh());
+    const std::string sceneBytes =
+        o.saveScenePath.empty() ? std::string() : BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod());
     WriteObj(doc, out->GetMesh(), result.channel, o.output);
     if (!o.reportPath.empty()) WriteFileAtomically(o.reportPath, report);
+    if (!o.saveScenePath.empty()) WriteFileAtomically(o.saveScenePath, sceneBytes);
     for (const MNFace& f : out->GetMesh().f)
         if (!f.GetFlag(MN_DEAD)) ++result.faces;
     return result;

@@ -1,6 +1,8 @@
 // The `kelvane map` job: read a mesh, put the modifier on it, set parameters, picks and the
 // incoming selection, evaluate, and write the mesh back with the new texture coordinates.
 #pragma once
+#include "host/ChainCommands.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,9 +23,13 @@ struct MapOptions {
     // "fit-height", "size-from-fit".
     std::vector<std::string> requests;
     std::string reportPath;      // empty: no report
+    std::string scenePath;       // scene file loaded right after IN is read; empty: none
+    std::string saveScenePath;   // scene file written after the last evaluation; empty: none
     // Get UV from face after the first evaluation, then a second evaluation.
     std::optional<int> getUVFace;
     int forcedEdge = -1;
+    // Chain drawings and operations after the first evaluation, in command-line order.
+    std::vector<ChainStep> chainSteps;
     std::string pluginPath;      // empty: the plug-in beside the executable
 };
 

@@ -34,6 +34,7 @@ std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifi
     nlohmann::json frames = nlohmann::json::array();
     nlohmann::json centres = nlohmann::json::array();
     nlohmann::json picked = nlohmann::json::object();
+    nlohmann::json chains = nlohmann::json::array();
     if (modifier) {
         for (const KelvaneFrameInfo& f : modifier->GetFrames())
             frames.push_back({{"face", f.face},
@@ -45,6 +46,18 @@ std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifi
                               {"edge_length", Number(f.edgeLength)},
                               {"order_key", f.orderKey}});
         for (const Point3& c : modifier->GetMapCenters()) centres.push_back(Vec(c));
+        for (const KelvaneChainInfo& c : modifier->GetChains()) {
+            nlohmann::json elements = nlohmann::json::array();
+            for (const KelvaneElementInfo& e : c.elements)
+                elements.push_back({{"face", e.face},
+                                    {"edge", e.edge},
+                                    {"vertex", e.vertex},
+                                    {"angle", Number(e.angle)},
+                                    {"offset", Vec(e.offset)},
+                                    {"scale", Vec(e.scale)},
+                                    {"flags", e.flags}});
+            chains.push_back({{"active", c.active}, {"elements", elements}});
+        }
         picked["edges"] = modifier->GetPickedEdges();
         picked["faces"] = modifier->GetPickedFaces();
     }
@@ -56,7 +69,7 @@ std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifi
     }
 
     const nlohmann::json report = {{"parameters", params}, {"frames", frames}, {"map_centers", centres},
-                                   {"picked", picked}, {"edges", edges}};
+                                   {"picked", picked}, {"chains", chains}, {"edges", edges}};
     return report.dump(2) + "\n";
 }
 

@@ -4,6 +4,7 @@
 #include "sdk/Animatable.h"
 #include "sdk/Point3.h"
 
+#include <string>
 #include <vector>
 
 constexpr Interface_ID KELVANE_INTERFACE_ID(0x7EA575DA, 0x1F0E0001);
@@ -28,6 +29,37 @@ enum KelvaneRequest {
     KELVANE_REQUEST_SIZE_FROM_FIT, // "Set size from fit"
 };
 
+// One chain element and one chain as the modifier holds them.
+struct KelvaneElementInfo {
+    int face = -1, edge = -1, vertex = -1;
+    float angle = 0.0f;
+    Point3 offset, scale;
+    int flags = 0;
+};
+struct KelvaneChainInfo {
+    bool active = false;
+    std::vector<KelvaneElementInfo> elements;
+};
+
+// The operations of the Chains rollout and the chain tools on the chain list.
+enum KelvaneChainOp {
+    KELVANE_CHAIN_EXTEND,         // a = steps (-1: as far as it goes)
+    KELVANE_CHAIN_SHORTEN,        // a = elements to drop
+    KELVANE_CHAIN_GROW,
+    KELVANE_CHAIN_RING,
+    KELVANE_CHAIN_REVERSE,
+    KELVANE_CHAIN_RESET,
+    KELVANE_CHAIN_ACTIVATE,       // a = chain index
+    KELVANE_CHAIN_CYCLE,          // a = face, -1: the active chain's first face
+    KELVANE_CHAIN_MOVE_FRONT,
+    KELVANE_CHAIN_MOVE_BACK,
+    KELVANE_CHAIN_DELETE_ACTIVE,
+    KELVANE_CHAIN_DELETE_ALL,
+    KELVANE_CHAIN_CUT,            // a, b = the two faces
+    KELVANE_CHAIN_JOIN,           // a, b = the two faces
+    KELVANE_CHAIN_PROPAGATE,      // a = face of the source element, -1: the active chain's first
+};
+
 class IKelvane : public BaseInterface {
 public:
     Interface_ID GetID() const override { return KELVANE_INTERFACE_ID; }
@@ -45,6 +77,13 @@ public:
     // tool does (forcedEdge: an edge of the face to orient by, or -1), and notifies the dependents.
     // False when the face is not in that mesh.
     virtual bool ReadUVFromFace(int face, int forcedEdge) = 0;
+    // Draws a chain as the chain tool does for plain clicks at each face's centroid on the last
+    // evaluated mesh, followed by a double click: the new chain is appended and made active. False
+    // (nothing changed) when the tool would refuse a face; why then names the face and the reason.
+    virtual bool DrawChain(const std::vector<int>& faces, std::string* why) = 0;
+    // Runs one chain operation, then notifies the dependents.
+    virtual void ChainOperation(KelvaneChainOp op, int a, int b) = 0;
+    virtual std::vector<KelvaneChainInfo> GetChains() const = 0;
     // The frames of the last evaluation in their pass order, and its map centres.
     virtual std::vector<KelvaneFrameInfo> GetFrames() const = 0;
     virtual std::vector<Point3> GetMapCenters() const = 0;

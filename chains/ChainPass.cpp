@@ -1,0 +1,128 @@
+// The chain mapping pass: every chain laid out in the map channel, each face unfolded next to
+// the one before it, turned for alignment, moved by its element transform and, with "Weld",
+// snapped onto the face before it.
+#include "engine/FaceFrame.h"
+#include "engine/Geometry.h"
+#include "engine/Kelvane.h"
+#include "engine/MeshFlags.h"
+#include "engine/Unfold.h"
+
+#include <cmath>
+
+namespace {
+
+bool FaceInMesh(const MNMesh& mesh, int f) { return f >= 0 && f < mesh.FNum(); }
+
+// The coordinate of a face's corner at a mesh vertex; false when the face lacks the vertex.
+bool CornerCoord(const MNMesh& mesh, const MNMap& map, int face, int vertex, Point3& out) {
+    if (vertex < 0 || face >= map.FNum()) return false;
+    const int c = FaceVertexIndex(mesh, face, vertex);
+    const MNMapFace& mf = map.f[face];
+    if (c < 0 || c >= mf.deg || c >= static_cast<int>(mf.tv.size())) return false;
+    const int t = mf.tv[c];
+    if (t < 0 || t >= map.VNum()) return false;
+    out = map.v[t];
+    return true;
+}
+
+// The far end of a face's other edge at v: its coordinate on the face's map face.
+bool SideCoord(const MNMesh& mesh, const MNMap& map, int face, int f, int v, Point3& out) {
+    const int e = OtherEdgeAtVertex(mesh, face, f, v);
+    if (e < 0) return false;
+    return CornerCoord(mesh, map, face, OtherEdgeVertex(mesh, e, v), out);
+}
+
+Point3 Flat(const Point3& p) { return Point3(p.x, p.y, 0.0f); }
+
+// The rotation, in cur's frame M, that turns cur's side or entry edge onto its reference.
+Matrix3 AlignmentRotation(const MNMesh& mesh, const MNMap& map, const ChainElement& prev, const ChainElement& cur,
+                          int f, const Matrix3& M) {
+    const int V = cur.vertex, W = OtherEdgeVertex(mesh, f, V);
+    Point3 O, P, S, E;
+    if (!CornerCoord(mesh, map, cur.face, V, O) || !SideCoord(mesh, map, prev.face, f, V, P) ||
+        !SideCoord(mesh, map, cur.face, f, V, S) || !CornerCoord(mesh, map, cur.face, W, E))
+        return Matrix3();
+    const Point3 back = Normalize(Flat(P - O));
+    const Point3 side = Normalize(Flat(S - O));
+    const Point3 shared = Normalize(Flat(E - O));
+    Point3 r, t;
+    if (cur.flags & ELEM_ALIGN_SIDE_U) {
+        r = Normalize(Point3(side.x, 0.0f, 0.0f));
+        t = side;
+    } else if (cur.flags & ELEM_ALIGN_SIDE_V) {
+        r = Normalize(Point3(0.0f, side.y, 0.0f));
+        t = side;
+    } else if (cur.flags & ELEM_ALIGN_SHARED_U) {
+        r = Normalize(Point3(shared.x, 0.0f, 0.0f));
+        t = shared;
+    } else if (cur.flags & ELEM_ALIGN_SHARED_V) {
+        r = Normalize(Point3(0.0f, shared.y, 0.0f));
+        t = shared;
+    } else {
+        r = -back;
+        t = side;
+    }
+    const float dot = r % t;
+    Matrix3 R;
+    if (static_cast<double>(1.0f - std::fabs(dot)) > 0.0001) {
+        float a = std::acos(dot);
+        if ((r ^ t).z < 0.0f) a = -a;
+        if (M[2].z > 0.0f) a = -a;
+        R.RotateZ(a);
+    }
+    return R;
+}
+
+}  // namespace
+
+void Kelvane::ApplyChains(MNMesh& mesh) {
+    MNMap* map = mesh.M(mapCh);
+    if (!map) return;
+    for (int k = 0; k < chains.Count();) {
+        Chain* chain = chains.chains[k];
+        if (chain->elements.empty()) {
+            chains.DeleteChain(k);
+            continue;
+        }
+        if (chain->Count() == 1) {
+            ChainElement* e = chain->elements.front();
+            bool elsewhere = false;
+            for (int j = 0; j < chains.Count(); ++j)
+                if (j != k && chains.chains[j]->Contains(e)) elsewhere = true;
+            chain->elements.clear();
+            chains.DeleteChain(k);
+            if (!elsewhere) delete e;
+            continue;
+        }
+        for (int i = 1; i < chain->Count(); ++i) {
+            const ChainElement& prev = *chain->elements[i - 1];
+            const ChainElement& cur = *chain->elements[i];
+            if (i == 1 && FaceInMesh(mesh, prev.face)) {
+                // A start vertex that is not an end of the element's edge gives no frame: the face
+                // stays where the projection put it; an unset edge or vertex works straight in UV.
+                const bool unset = prev.edge < 0 || prev.vertex < 0;
+                const bool onEdge = !unset && prev.edge < mesh.ENum() &&
+                                    (mesh.e[prev.edge].v1 == prev.vertex || mesh.e[prev.edge].v2 == prev.vertex);
+                const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
+                if ((unset || onEdge) && !IsDegenerateFrame(M0))
+                    TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
+            }
+            if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+            if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
+            mesh.f[prev.face].SetFlag(MESH_DONE);
+            mesh.f[cur.face].SetFlag(MESH_DONE);
+            const int f = UnfoldFace(mesh, mapCh, prev.face, cur.face);
+            if (f < 0 || cur.vertex == -1) continue;
+            // A start vertex that is not an end of the shared edge gives no frame: the face stays.
+            if (cur.vertex != mesh.e[f].v1 && cur.vertex != mesh.e[f].v2) continue;
+            const Matrix3 M = FaceUVFrame(mesh, mapCh, cur.face, f, cur.vertex);
+            if (IsDegenerateFrame(M)) continue;
+            const Matrix3 R = (cur.flags & ELEM_ALIGN) ? AlignmentRotation(mesh, *map, prev, cur, f, M) : Matrix3();
+            TransformUVFace(*map, cur.face, Inverse(M) * (cur.GetTM() * R) * M);
+            if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+        }
+        ++k;
+    }
+    map->CollapseDeadFaces(mesh.f.data(), mesh.FNum());
+    map->CollapseDeadVerts(mesh.f.data(), mesh.FNum());
+}
