@@ -107,6 +107,47 @@ TEST_F(CliTest, ListsParametersAndLibrary) {
     EXPECT_EQ(info["action_tables"][0]["actions"].size(), 5u);
 }
 
+TEST_F(CliTest, ChainsFromTheCommandLineRunInOrder) {
+    // Four quads in a row.
+    Write("row.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\nv 4 1 0\n"
+                     "f 1 2 7 6\nf 2 3 8 7\nf 3 4 9 8\nf 4 5 10 9\n");
+    CliRun r = Kelvane("map " + Path("row.obj") + " -o " + Path("out.obj") +
+                       " --set \"Chain on=1\" --chain 0,1 --chain-op \"extend 5\" --chain 3,2 --chain-op \"activate 0\""
+                       " --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(Read("r.json"));
+    ASSERT_EQ(report["chains"].size(), 2u);
+    EXPECT_EQ(report["chains"][0]["active"], true);
+    EXPECT_EQ(report["chains"][0]["elements"].size(), 4u);  // extended to the end of the row
+    EXPECT_EQ(report["chains"][1]["elements"][0]["face"], 3);
+    EXPECT_EQ(report["chains"][0]["elements"][1]["edge"], 1);  // the edge faces 0 and 1 share
+
+    r = Kelvane("map " + Path("row.obj") + " -o " + Path("out.obj") +
+                " --chain 0,1 --chain-op delete-all --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(nlohmann::json::parse(Read("r.json"))["chains"].empty());
+
+    struct Case {
+        std::string args, message;
+    };
+    const Case refused[] = {
+        {"--chain 0,2", "face 2: the face shares no edge with the one before"},
+        {"--chain 0,0", "face 0: the face repeats the one before"},
+        {"--chain 1", "a chain needs at least two faces"},
+        {"--chain 0,9", "face 9: the face is not in the mesh"},
+        {"--chain-op \"extend\"", "extend needs a number"},
+        {"--chain-op twist", "unknown operation"},
+        {"--chain-op \"cut 1\"", "needs two faces"},
+    };
+    for (const Case& c : refused) {
+        fs::remove(Path("out.obj"));
+        r = Kelvane("map " + Path("row.obj") + " -o " + Path("out.obj") + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(Path("out.obj")));
+    }
+}
+
 TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
     Write("two_corners.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
     Write("three_faces.obj",
