@@ -100,13 +100,21 @@ const BenchMesh& CachedMesh(Shape shape, int faces) {
         cached.reset();
         int a = 0, b = 0;
         SplitFaceCount(faces, a, b);
-        cached = std::make_unique<BenchMesh>(shape == Shape::Grid ? QuadGrid(a, b) : QuadTorus(a, b));
+        if (shape == Shape::Strip) cached = std::make_unique<BenchMesh>(QuadGrid(faces, 1));
+        else cached = std::make_unique<BenchMesh>(shape == Shape::Grid ? QuadGrid(a, b) : QuadTorus(a, b));
         cachedShape = shape;
         cachedFaces = faces;
     }
     return *cached;
 }
 
-const char* ShapeName(Shape shape) { return shape == Shape::Grid ? "grid" : "torus"; }
+const char* ShapeName(Shape shape) {
+    switch (shape) {
+    case Shape::Grid: return "grid";
+    case Shape::Torus: return "torus";
+    case Shape::Strip: return "strip";
+    }
+    return "?";
+}
 
 }  // namespace kvbench

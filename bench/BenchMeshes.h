@@ -7,7 +7,8 @@
 
 namespace kvbench {
 
-enum class Shape { Grid, Torus };
+// Strip: one row of quads, QuadGrid(faces, 1), for chains along the whole row.
+enum class Shape { Grid, Torus, Strip };
 
 struct BenchMesh {
     MNMesh mesh;

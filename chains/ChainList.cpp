@@ -153,9 +153,10 @@ void ChainList::JoinAt(int faceA, int faceB) {
 }
 
 void ChainList::CutAt(int faceA, int faceB) {
+    // A null chain or element found on the way is dropped from its sequence.
+    chains.erase(std::remove(chains.begin(), chains.end(), nullptr), chains.end());
     for (int k = 0; k < Count(); ++k) {
         Chain* c = chains[k];
-        // A null element found on the way is dropped from its chain.
         c->elements.erase(std::remove(c->elements.begin(), c->elements.end(), nullptr), c->elements.end());
         for (int j = 1; j < c->Count(); ++j) {
             const int a = c->elements[j - 1]->face, b = c->elements[j]->face;
@@ -170,7 +171,6 @@ void ChainList::CutAt(int faceA, int faceB) {
             j = 0;  // the walk goes on from j = 1 in the same chain
         }
     }
-    chains.erase(std::remove(chains.begin(), chains.end(), nullptr), chains.end());
 }
 
 void ChainList::PropagateTransform(const ChainElement* source, int from) {

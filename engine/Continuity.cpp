@@ -4,6 +4,7 @@
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,7 +37,18 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
         prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
     const int n = static_cast<int>(frames.size());
-    for (int i = 0; i < n; ++i) {
+    // Candidates in frame order: every frame, or, with the index built, those sharing a vertex.
+    std::vector<int> candidates;
+    if (!framesByVertex_.empty()) {
+        for (int v : fa.vtx)
+            if (v >= 0 && v < static_cast<int>(framesByVertex_.size()))
+                candidates.insert(candidates.end(), framesByVertex_[v].begin(), framesByVertex_[v].end());
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    }
+    const int count = framesByVertex_.empty() ? n : static_cast<int>(candidates.size());
+    for (int ci = 0; ci < count; ++ci) {
+        const int i = framesByVertex_.empty() ? ci : candidates[ci];
         const FaceFrame& B = frames[i];
         if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
         const MNFace& fb = mesh.f[B.face];
@@ -132,6 +144,13 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
         return slots[p].frame;
     }
     return -1;
+}
+
+void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
+    framesByVertex_.assign(static_cast<size_t>(mesh.VNum()), {});
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i)
+        for (int v : mesh.f[frames[i].face].vtx)
+            if (v >= 0 && v < mesh.VNum()) framesByVertex_[v].push_back(i);
 }
 
 void Kelvane::AlignNeighbour(MNMesh& mesh, int a, int b, int cornerA, int cornerB) {

@@ -1,6 +1,7 @@
 #include "engine/FrameOrder.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 bool EdgeSelected(const FaceFrame& f) { return f.mnEdge && f.mnEdge->GetFlag(MN_SEL); }
@@ -21,16 +22,24 @@ bool TouchesSelectedVertex(const FaceFrame& f) {
 }
 
 void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule) {
-    if (haveLoopEdges) {
-        std::stable_sort(frames.begin(), frames.end(), LoopOrderFirst);
-    } else {
-        std::stable_sort(frames.begin(), frames.end(), SelectedEdgeFirst);
+    // The records are large: sort their positions, then move each record once.
+    std::vector<int> order(frames.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto by = [&](bool (*before)(const FaceFrame&, const FaceFrame&)) {
+        return [&frames, before](int a, int b) { return before(frames[a], frames[b]); };
+    };
+    std::stable_sort(order.begin(), order.end(), by(haveLoopEdges ? LoopOrderFirst : SelectedEdgeFirst));
+    if (!loop) {
+        const auto blockEnd =
+            std::find_if(order.begin(), order.end(), [&](int i) { return !EdgeSelected(frames[i]); });
+        auto byLength = by(lengthRule == 1 ? LongerEdgeFirst : ShorterEdgeFirst);
+        std::stable_sort(order.begin(), blockEnd, byLength);
+        std::stable_sort(blockEnd, order.end(), byLength);
     }
-    if (loop) return;
-    const auto blockEnd = std::find_if(frames.begin(), frames.end(), [](const FaceFrame& f) { return !EdgeSelected(f); });
-    auto byLength = lengthRule == 1 ? LongerEdgeFirst : ShorterEdgeFirst;
-    std::stable_sort(frames.begin(), blockEnd, byLength);
-    std::stable_sort(blockEnd, frames.end(), byLength);
+    std::vector<FaceFrame> sorted;
+    sorted.reserve(frames.size());
+    for (int i : order) sorted.push_back(std::move(frames[i]));
+    frames.swap(sorted);
 }
 
 void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames) {

@@ -173,6 +173,10 @@ public:
 
 private:
     TimeValue evalTime_ = 0;  // time of the evaluation in progress
+    // While continuity walks: the frames around each vertex, in frame order. Only frames whose
+    // faces share a vertex can be neighbours, so the search looks at those alone.
+    std::vector<std::vector<int>> framesByVertex_;
+    void IndexFramesByVertex(const MNMesh& mesh);
 
 public:
 

@@ -203,6 +203,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     SelectWorkingFaces(mesh);
     if (!continued) return;
     mesh.ClearFFlags(MESH_DONE);
+    IndexFramesByVertex(mesh);
     const int levelCount = static_cast<int>(levels.size());
     for (size_t d = 0; d < frames.size(); ++d) {
         if (!frames[d].mnEdge || !frames[d].mnEdge->GetFlag(MN_SEL)) continue;
@@ -212,6 +213,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
+    framesByVertex_.clear();
     SelectWorkingFaces(mesh);
 }
 

@@ -27,8 +27,15 @@ int CreateTemporary(const std::string& path, std::string* tmpPath) {
     std::random_device rd;
     int lastErr = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++) + "-" + std::to_string(rd() & 0xFFFFF);
+        // Appended piece by piece: GCC 12 warns wrongly about overlap on the chained form at -O3.
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp-";
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(counter++);
+        name += '-';
+        name += std::to_string(rd() & 0xFFFFF);
         *tmpPath = (dir / name).string();
         const int fd = ::open(tmpPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;

@@ -18,10 +18,8 @@ namespace {
 
 using kvtest::ModScene;
 
-constexpr int kCh = 1;
-
-UVVert& UV(MNMesh& m, int face, int corner) {
-    MNMap& map = *m.M(kCh);
+UVVert& UV(MNMesh& m, int face, int corner, int ch = 1) {
+    MNMap& map = *m.M(ch);
     return map.v[map.f[face].tv[corner]];
 }
 
@@ -31,7 +29,7 @@ int Corner(const MNMesh& m, int face, int v) {
     return -1;
 }
 
-UVVert UVAt(MNMesh& m, int face, int v) { return UV(m, face, Corner(m, face, v)); }
+UVVert UVAt(MNMesh& m, int face, int v, int ch = 1) { return UV(m, face, Corner(m, face, v), ch); }
 
 int EdgeBetween(const MNMesh& m, int a, int b) {
     for (int k = 0; k < m.ENum(); ++k)
@@ -388,17 +386,23 @@ TEST(ContinuityWalk, StopsWhenTheBestNeighbourHasAnotherPriority) {
 // Both faces orient on their shared edge, so the default "01" joins them by '1' at priority 1: the
 // second face is moved so that its corner at the edge's first end (vertex 0) meets the first
 // face's; "Progressive" also reverses its v, the Y axes being opposed. "Group center" puts each
-// face's origin at its own centroid, so the coordinates differ before the join.
+// face's origin at its own centroid, so the coordinates differ before the join. The channel is
+// "MapCh".
 TEST(ContinuityPass, OrientingEdgeNeighbourIsMovedOntoTheSharedEdge) {
     // Face 0: 0(0,0) 1(0,4) 2(-1,3) 3(-1,1); face 1: 1 0 4(1.5,1) 5(1.5,2); shared edge 0-1.
     const MNMesh mesh = kvtest::MakeMesh({{0, 0, 0}, {0, 4, 0}, {-1, 3, 0}, {-1, 1, 0}, {1.5f, 1, 0}, {1.5f, 2, 0}},
                                          {{0, 1, 2, 3}, {1, 0, 4, 5}});
-    for (int progressive : {0, 1}) {
-        const std::string what = progressive ? "progressive" : "plain";
+    struct Row {
+        int progressive, ch;
+    } rows[] = {{0, 1}, {1, 1}, {0, 3}};
+    for (const Row& r : rows) {
+        const int progressive = r.progressive, ch = r.ch;
+        const std::string what = std::string(progressive ? "progressive" : "plain") + " channel " + std::to_string(ch);
         ModScene off(mesh), on(mesh);
         for (ModScene* s : {&off, &on}) {
             s->Block().SetValue(PARAM_GROUP_CENTER, 0, 1);
             s->Block().SetValue(PARAM_PROGRESSIVE_CONTINUITY, 0, progressive);
+            s->Block().SetValue(PARAM_MAP_CH, 0, ch);
         }
         on.Block().SetValue(PARAM_CONTINUED, 0, 1);
         MNMesh& mo = off.Evaluate();
@@ -409,25 +413,26 @@ TEST(ContinuityPass, OrientingEdgeNeighbourIsMovedOntoTheSharedEdge) {
         ASSERT_EQ(on.mod->frames[0].edge, shared);
         ASSERT_EQ(on.mod->frames[1].edge, shared);
         const int fa = on.mod->frames[0].face, fb = on.mod->frames[1].face;
-        ASSERT_GT(std::fabs(UVAt(mo, fa, 0).x - UVAt(mo, fb, 0).x), 1e-3f);
+        ASSERT_GT(std::fabs(UVAt(mo, fa, 0, ch).x - UVAt(mo, fb, 0, ch).x), 1e-3f);
 
         const float sv = progressive ? -1.0f : 1.0f;
         auto flipped = [&](int c) {
-            const UVVert p = UV(mo, fb, c);
+            const UVVert p = UV(mo, fb, c, ch);
             return UVVert(p.x, sv * p.y, p.z);
         };
-        const UVVert d = flipped(Corner(mo, fb, 0)) - UVAt(mo, fa, 0);
+        const UVVert d = flipped(Corner(mo, fb, 0)) - UVAt(mo, fa, 0, ch);
         for (int c = 0; c < 4; ++c) {
-            ExpectUV(UV(mc, fa, c), UV(mo, fa, c), what + " first face corner " + std::to_string(c));
-            ExpectUV(UV(mc, fb, c), flipped(c) - d, what + " second face corner " + std::to_string(c));
+            ExpectUV(UV(mc, fa, c, ch), UV(mo, fa, c, ch), what + " first face corner " + std::to_string(c));
+            ExpectUV(UV(mc, fb, c, ch), flipped(c) - d, what + " second face corner " + std::to_string(c));
         }
         ExpectVec(on.mod->frames[1].axisY, off.mod->frames[FrameOf(*off.mod, fb)].axisY * sv, what + " axisY");
     }
 }
 
-// Three trapezoids whose orienting edges alternate direction (+x, -x, +x), joined by '5'. The face
-// after the start is reversed in u and so is its X axis; the third face is then compared with that
-// reversed axis. The walk starts from the frame on the picked (selected) edge.
+// Three trapezoids whose orienting edges alternate direction (+x, -x, +x), joined by '5' at
+// priority 1. The face after the start is reversed in u and so is its X axis; the third face is
+// then compared with that reversed axis. The walk starts from the frame on the picked (selected)
+// edge, and at level 1 it still walks from there although level 0 has already marked it.
 TEST(ContinuityPass, ReversedAxisCarriesOnToTheNextFace) {
     // Bottom 0(0,0) 1(3,0) 2(4,0) 3(7,0); top 4(1,1) 5(2,1) 6(5,1) 7(6,1).
     const MNMesh mesh = kvtest::MakeMesh(
@@ -442,7 +447,7 @@ TEST(ContinuityPass, ReversedAxisCarriesOnToTheNextFace) {
         ModScene s(mesh);
         s.mod->pickedEdges = {EdgeBetween(s.base->mm, r.a, r.b)};
         s.Block().SetValue(PARAM_CONTINUED, 0, 1);
-        s.Block().SetValue(PARAM_LEVEL, 0, "5");
+        s.Block().SetValue(PARAM_LEVEL, 0, "x5");
         MNMesh& m = s.Evaluate();
         ASSERT_EQ(s.mod->frames.size(), 3u);
         for (const FaceFrame& fr : s.mod->frames) {
@@ -456,8 +461,9 @@ TEST(ContinuityPass, ReversedAxisCarriesOnToTheNextFace) {
                 EXPECT_NEAR(du.y, (dp % fr.axisY) / 10.0f, 1e-5f) << what << " face " << fr.face << " corner " << c;
             }
         }
-        ExpectUV(UVAt(m, 0, 1), UVAt(m, 1, 1), what + " join at vertex 1");
-        ExpectUV(UVAt(m, 1, 2), UVAt(m, 2, 2), what + " join at vertex 2");
+        // Below position 0 the last meeting pair of edges gives the joining vertex: the top corners.
+        ExpectUV(UVAt(m, 0, 5), UVAt(m, 1, 5), what + " join at vertex 5");
+        ExpectUV(UVAt(m, 1, 6), UVAt(m, 2, 6), what + " join at vertex 6");
     }
 }
 
