@@ -15,15 +15,13 @@ int FaceBeyond(const MNMesh& mesh, int edge, int from) {
     return e.f1 == from ? e.f2 : e.f1;
 }
 
-bool ValidElement(const MNMesh& mesh, const ChainElement& e) {
-    return e.face >= 0 && e.face < mesh.FNum() && e.edge >= 0 && e.edge < mesh.ENum() && e.vertex >= 0 &&
-           e.vertex < mesh.VNum();
-}
+// The element's face must be in the mesh; an edge or vertex that is not simply matches no edge.
+bool FaceInMesh(const MNMesh& mesh, const ChainElement& e) { return e.face >= 0 && e.face < mesh.FNum(); }
 
 }  // namespace
 
 bool StepAcrossFace(const MNMesh& mesh, const ChainElement& from, ChainElement& out) {
-    if (!ValidElement(mesh, from)) return false;
+    if (!FaceInMesh(mesh, from)) return false;
     const int b = OtherEdgeAtVertex(mesh, from.face, from.edge, from.vertex);
     if (b < 0) return false;
     const int c = OtherEdgeVertex(mesh, b, from.vertex);
@@ -36,7 +34,7 @@ bool StepAcrossFace(const MNMesh& mesh, const ChainElement& from, ChainElement& 
 }
 
 bool StepAroundVertex(const MNMesh& mesh, const ChainElement& from, ChainElement& out) {
-    if (from.vertex == -1 || from.edge == -1 || !ValidElement(mesh, from)) return false;
+    if (from.vertex == -1 || from.edge == -1 || !FaceInMesh(mesh, from)) return false;
     const int b = OtherEdgeAtVertex(mesh, from.face, from.edge, from.vertex);
     if (b < 0) return false;
     const int g = FaceBeyond(mesh, b, from.face);

@@ -62,8 +62,6 @@ class Cursor {
 public:
     Cursor(const std::string& path, const std::string& bytes) : path_(path), bytes_(bytes) {}
     std::size_t Left() const { return bytes_.size() - pos_; }
-    std::size_t Pos() const { return pos_; }
-    const char* Here() const { return bytes_.data() + pos_; }
     void Need(std::size_t n, const std::string& what) const {
         if (Left() < n)
             Refuse(path_, "ends early in " + what + " (at byte " + std::to_string(pos_) + ", " + std::to_string(n) +
@@ -117,7 +115,8 @@ SceneValue ReadValue(Cursor& c, const std::string& path, const ParamBlockDesc2& 
     if (type > SCENE_STRING) Refuse(path, param + ": unknown value type " + std::to_string(type));
     v.type = static_cast<SceneValueType>(type);
     if (v.type != expected)
-        Refuse(path, param + " is a " + TypeName(expected) + ", the file gives a " + TypeName(v.type));
+        Refuse(path, param + " is of type " + TypeName(expected) + ", the file gives a value of type " +
+                         TypeName(v.type));
     switch (v.type) {
     case SCENE_FLOAT: v.f = std::bit_cast<float>(c.U32(named)); break;
     case SCENE_INT:
@@ -210,7 +209,7 @@ SceneContents ParseSceneFile(const std::string& path, const std::string& bytes, 
     const std::uint32_t length = c.U32("the modifier data length");
     scene.modifierData = c.Bytes(length, "the modifier data");
     CheckChunks(path, scene.modifierData);
-    if (c.Left() > 0) Refuse(path, std::to_string(c.Left()) + " unexpected bytes after the modifier data");
+    if (c.Left() > 0) Refuse(path, "extra bytes after the modifier data (" + std::to_string(c.Left()) + ")");
     return scene;
 }
 

@@ -101,6 +101,9 @@ public:
 class Modifier : public BaseObject {
 public:
     ~Modifier() override;
+    // A modifier's hit test and display take its mod context; the object forms stay reachable.
+    using BaseObject::Display;
+    using BaseObject::HitTest;
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     virtual Interval LocalValidity(TimeValue) { return FOREVER; }
     virtual ChannelMask ChannelsUsed() = 0;

@@ -1,0 +1,213 @@
+// Scene files: a hand-written file read through the command, the round trip through
+// --save-scene and --scene, the damaged-file table (message, exit status, OUT untouched), and
+// refusals that leave the block and the modifier as they were.
+#include "host/HostError.h"
+#include "host/SceneFile.h"
+#include "sdk/SaveLoad.h"
+#include "support/PluginSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string U32(std::uint32_t v) {
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+}
+std::string F32(float v) { return U32(std::bit_cast<std::uint32_t>(v)); }
+std::string Replace(std::string s, std::size_t at, const std::string& with) { return s.replace(at, with.size(), with); }
+
+// A scene written by hand from the format. Offsets: magic 0, version 14, count 18, values at 22
+// (Width float 3), 29 (UFlip bool 1), 36 (Chain level int 7), 43 (Level string "012"), modifier
+// data length 53, chunk 0xFFE5 at 57 (picked edge 4, no faces, no chains), end 79.
+const std::string kMagic("KELVANE-SCENE\0", 14);
+std::string ChunkPayload(std::uint32_t edgeCount) { return U32(edgeCount) + U32(4) + U32(0) + U32(0); }
+std::string Fixture(const std::string& chunkPayload = ChunkPayload(1)) {
+    const std::string chunk = U16(0xFFE5) + U32(static_cast<std::uint32_t>(chunkPayload.size())) + chunkPayload;
+    return kMagic + U32(1) + U32(4) + U16(0) + '\x00' + F32(3.0f) + U16(13) + '\x02' + U32(1) + U16(48) + '\x01' +
+           U32(7) + U16(36) + '\x03' + U32(3) + "012" + U32(static_cast<std::uint32_t>(chunk.size())) + chunk;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string err;
+};
+
+class SceneFileCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kelvane_scene_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        Write("in.obj", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\nf 1 2 3 4\nf 2 5 6 3\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream f(Path(name), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    nlohmann::json Report(const std::string& name) const { return nlohmann::json::parse(Read(name)); }
+    CliRun Map(const std::string& args) const {
+        const std::string cmd = std::string(KELVANE_CLI_PATH) + " map " + Path("in.obj") + " -o " + Path("out.obj") +
+                                " " + args + " > /dev/null 2> " + Path("stderr");
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stderr")};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SceneFileCli, HandWrittenSceneIsReadBeforeTheSetStep) {
+    Write("s.kvs", Fixture());
+    CliRun r = Map("--scene " + Path("s.kvs") + " --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json rep = Report("r.json");
+    EXPECT_EQ(rep["parameters"]["Width"], 3.0);
+    EXPECT_EQ(rep["parameters"]["UFlip"], 1);
+    EXPECT_EQ(rep["parameters"]["Chain level"], 7);
+    EXPECT_EQ(rep["parameters"]["Level"], "012");
+    EXPECT_EQ(rep["picked"]["edges"], nlohmann::json::array({4}));
+
+    // --set overrides the scene's value, picks from the command line are appended to the scene's.
+    r = Map("--scene " + Path("s.kvs") + " --set Width=5 --pick-edge 6 --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    rep = Report("r.json");
+    EXPECT_EQ(rep["parameters"]["Width"], 5.0);
+    EXPECT_EQ(rep["parameters"]["UFlip"], 1);
+    EXPECT_EQ(rep["picked"]["edges"], nlohmann::json::array({4, 6}));
+}
+
+TEST_F(SceneFileCli, SavedSceneBringsBackValuesPicksAndChains) {
+    CliRun r = Map("--set Width=3 --set Level=012 --set UFlip=1 --set \"Chain level\"=4 --pick-edge 1,4 "
+                   "--pick-face 1 --chain 0,1 --report " + Path("r1.json") + " --save-scene " + Path("s1.kvs"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Map("--scene " + Path("s1.kvs") + " --report " + Path("r2.json") + " --save-scene " + Path("s2.kvs"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json r1 = Report("r1.json"), r2 = Report("r2.json");
+    EXPECT_EQ(r2["parameters"], r1["parameters"]);
+    EXPECT_EQ(r2["picked"], r1["picked"]);
+    ASSERT_EQ(r1["chains"].size(), 1u);
+    ASSERT_EQ(r2["chains"].size(), 1u);
+    EXPECT_EQ(r2["chains"][0]["elements"], r1["chains"][0]["elements"]);
+    EXPECT_EQ(r2["chains"][0]["active"], false);  // the active mark is not stored
+    EXPECT_EQ(Read("s2.kvs"), Read("s1.kvs"));
+    EXPECT_EQ(Read("s1.kvs").substr(0, 18), kMagic + U32(1));
+}
+
+TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
+    const std::string good = Fixture();
+    ASSERT_EQ(good.size(), 79u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a Kelvane scene file"},
+        {"bad magic", Replace(good, 0, "X"), "not a Kelvane scene file"},
+        {"unknown version", Replace(good, 14, U32(2)), "unknown version 2"},
+        {"cut in the version", good.substr(0, 16), "ends early in the version"},
+        {"cut in the count", good.substr(0, 20), "ends early in the value count"},
+        {"cut in a float value", good.substr(0, 25), "ends early in value 0"},
+        {"cut in a string", good.substr(0, 50), "ends early in value 3"},
+        {"cut in the data length", good.substr(0, 55), "ends early in the modifier data length"},
+        {"cut in the chunk header", good.substr(0, 60), "ends early in the modifier data"},
+        {"cut in the chunk", good.substr(0, 70), "ends early in the modifier data"},
+        {"wrong value type", Replace(good, 24, "\x01"), "\"Width\" is of type float, the file gives a value of type int"},
+        {"unknown value type", Replace(good, 31, "\x09"), "unknown value type 9"},
+        {"unknown parameter id", Replace(good, 29, U16(99)), "parameter id 99): unknown parameter id"},
+        {"parameter given twice", Replace(good, 29, U16(0)), "\"Width\" is given twice"},
+        {"NUL in a text", Replace(good, 50, std::string("\0", 1)), "NUL byte"},
+        {"trailing bytes", good + "x", "extra bytes after the modifier data (1)"},
+        {"chunk longer than the data", Replace(good, 59, U32(17)), "ends early in chunk 0xFFE5"},
+        {"chunk the modifier refuses", Fixture(ChunkPayload(2)), "the modifier refused its data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("bad.kvs", c.bytes);
+        for (bool existing : {false, true}) {
+            fs::remove(Path("out.obj"));
+            if (existing) Write("out.obj", "keep me\n");
+            const CliRun r = Map("--scene " + Path("bad.kvs") + " --save-scene " + Path("saved.kvs"));
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(Path("bad.kvs") + ": "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_EQ(fs::exists(Path("out.obj")), existing);
+            if (existing) EXPECT_EQ(Read("out.obj"), "keep me\n");
+            EXPECT_FALSE(fs::exists(Path("saved.kvs")));
+        }
+    }
+    const CliRun missing = Map("--scene " + Path("nope.kvs"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find(Path("nope.kvs") + ": cannot open"), std::string::npos) << missing.err;
+}
+
+// Refusals found while parsing and refusals from the modifier's Load both leave the block and the
+// modifier as they were.
+TEST(SceneFileApply, RefusalChangesNothing) {
+    kvtest::ModScene scene(kvtest::QuadStrip(2));
+    IParamBlock2& block = scene.Block();
+    ASSERT_EQ(block.GetDesc()->FindParamByName("UFlip")->id, 13);
+    ASSERT_EQ(block.GetDesc()->FindParamByName("Level")->id, 36);
+    scene.mod->pickedEdges = {9};
+    const auto unchanged = [&] {
+        EXPECT_EQ(block.GetFloat(0), 10.0f);
+        EXPECT_EQ(block.GetInt(13), 0);
+        EXPECT_STREQ(block.GetStr(36), "01");
+        EXPECT_EQ(scene.mod->pickedEdges, std::vector<int>({9}));
+    };
+    for (const std::string& bytes : {Replace(Fixture(), 43, U16(99)), Fixture(ChunkPayload(2))}) {
+        try {
+            kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", bytes, *block.GetDesc()), block, 0, *scene.mod);
+            ADD_FAILURE() << "accepted";
+        } catch (const kvhost::HostError& e) {
+            EXPECT_EQ(e.kind, kvhost::HostError::BadInput);
+        }
+        unchanged();
+    }
+    kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", Fixture(), *block.GetDesc()), block, 0, *scene.mod);
+    EXPECT_EQ(block.GetFloat(0), 3.0f);
+    EXPECT_EQ(scene.mod->pickedEdges, std::vector<int>({4}));
+}
+
+// A modifier whose Save fails, or leaves a chunk open, gives no scene file.
+TEST(SceneFileApply, FailedSaveWritesNoFile) {
+    struct Saver : ReferenceTarget {
+        explicit Saver(bool f) : fail(f) {}
+        IOResult Save(ISave* s) override {
+            s->BeginChunk(1);
+            return fail ? IO_ERROR : IO_OK;
+        }
+        bool fail;
+    };
+    kvtest::ModScene scene(kvtest::QuadStrip(1));
+    const fs::path file = fs::temp_directory_path() / ("kelvane_scene_save_" + std::to_string(::getpid()) + ".kvs");
+    for (bool fail : {true, false}) {
+        Saver saver(fail);
+        EXPECT_THROW(kvhost::SaveSceneFile(file.string(), scene.Block(), 0, saver), kvhost::HostError);
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+}  // namespace
