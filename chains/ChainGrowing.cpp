@@ -15,13 +15,17 @@ int FaceBeyond(const MNMesh& mesh, int edge, int from) {
     return e.f1 == from ? e.f2 : e.f1;
 }
 
-// The element's face must be in the mesh; an edge or vertex that is not simply matches no edge.
-bool FaceInMesh(const MNMesh& mesh, const ChainElement& e) { return e.face >= 0 && e.face < mesh.FNum(); }
+// An element from an older topology is not stepped from: its face must be in the mesh, and its
+// edge and start vertex in the mesh or unset (-1, which simply matches no edge).
+bool InMesh(const MNMesh& mesh, const ChainElement& e) {
+    return e.face >= 0 && e.face < mesh.FNum() && e.edge >= -1 && e.edge < mesh.ENum() && e.vertex >= -1 &&
+           e.vertex < mesh.VNum();
+}
 
 }  // namespace
 
 bool StepAcrossFace(const MNMesh& mesh, const ChainElement& from, ChainElement& out) {
-    if (!FaceInMesh(mesh, from)) return false;
+    if (!InMesh(mesh, from)) return false;
     const int b = OtherEdgeAtVertex(mesh, from.face, from.edge, from.vertex);
     if (b < 0) return false;
     const int c = OtherEdgeVertex(mesh, b, from.vertex);
@@ -34,7 +38,7 @@ bool StepAcrossFace(const MNMesh& mesh, const ChainElement& from, ChainElement& 
 }
 
 bool StepAroundVertex(const MNMesh& mesh, const ChainElement& from, ChainElement& out) {
-    if (from.vertex == -1 || from.edge == -1 || !FaceInMesh(mesh, from)) return false;
+    if (from.vertex == -1 || from.edge == -1 || !InMesh(mesh, from)) return false;
     const int b = OtherEdgeAtVertex(mesh, from.face, from.edge, from.vertex);
     if (b < 0) return false;
     const int g = FaceBeyond(mesh, b, from.face);
