@@ -8,7 +8,7 @@
 // Cases that take more than a minute per evaluation (see kSlowCases) are registered only when
 // KELVANE_BENCH_LARGE=1 is set; the program says at start which ones it left out.
 #include "bench/BenchMeshes.h"
-#include "bench/BenchScene.h"
+#include "support/PluginSupport.h"
 #include "shell/FrameParams.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,7 @@ const char* ConfigName(Config c) {
 }
 
 // Sets the block (and the picks) of a scene's modifier for a configuration.
-void Configure(BenchScene& scene, const BenchMesh& mesh, Config c) {
+void Configure(kvtest::ModScene& scene, const BenchMesh& mesh, Config c) {
     if (!scene.mod) return;
     IParamBlock2* pb = scene.mod->pblock;
     switch (c) {
@@ -79,7 +79,7 @@ void Configure(BenchScene& scene, const BenchMesh& mesh, Config c) {
 
 void EvaluateCase(benchmark::State& state, Shape shape, int faces, Config config, bool warmUp) {
     const BenchMesh& mesh = CachedMesh(shape, faces);
-    BenchScene scene(mesh.mesh, config != Config::HostCopy);
+    kvtest::ModScene scene(mesh.mesh, config != Config::HostCopy);
     Configure(scene, mesh, config);
     // One evaluation first, so that every timed one also releases a previous result (left out
     // for the cases of minutes, whose one timed evaluation then releases none).

@@ -14,19 +14,9 @@ namespace {
 
 using kvtest::ModScene;
 
-// Deletes a modifier made outside a scene together with its block.
-struct ModDeleter {
-    void operator()(Kelvane* k) const {
-        k->DeleteAllRefs();
-        k->DeleteThis();
-    }
-};
-using ModPtr = std::unique_ptr<Kelvane, ModDeleter>;
+using kvtest::ModPtr;
 
-ModPtr NewMod() {
-    kvtest::EnsurePluginLoaded();
-    return ModPtr(new Kelvane());
-}
+ModPtr NewMod() { return kvtest::NewModifier(); }
 
 TEST(KelvaneObject, StartsWithTheDeclaredDefaults) {
     ModPtr k = NewMod();

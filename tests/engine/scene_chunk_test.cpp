@@ -17,18 +17,9 @@
 
 namespace {
 
-struct ModDeleter {
-    void operator()(Kelvane* k) const {
-        k->DeleteAllRefs();
-        k->DeleteThis();
-    }
-};
-using ModPtr = std::unique_ptr<Kelvane, ModDeleter>;
+using kvtest::ModPtr;
 
-ModPtr NewMod() {
-    kvtest::EnsurePluginLoaded();
-    return ModPtr(new Kelvane());
-}
+ModPtr NewMod() { return kvtest::NewModifier(); }
 
 // Little-endian byte builders for the fixtures.
 std::string U16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }

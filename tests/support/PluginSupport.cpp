@@ -18,14 +18,33 @@ HINSTANCE EnsurePluginLoaded() {
     return module;
 }
 
-ModScene::ModScene(const MNMesh& mesh) {
+void ModDeleter::operator()(Kelvane* k) const {
+    k->DeleteAllRefs();
+    k->DeleteThis();
+}
+
+ModPtr NewModifier() {
     EnsurePluginLoaded();
-    mod = new Kelvane();
+    return ModPtr(new Kelvane());
+}
+
+ModScene::ModScene(const MNMesh& mesh, bool withModifier) {
+    EnsurePluginLoaded();
     base = new PolyObject();
     base->mm = mesh;
     derived = new kvhost::DerivedObject(base);
-    derived->AddModifier(mod);
+    if (withModifier) {
+        mod = new Kelvane();
+        derived->AddModifier(mod);
+    }
     node = new kvhost::SceneNode("test", derived);
+}
+
+Object* ModScene::Reevaluate() {
+    // The node evaluates lazily: without a change message it would hand back its last result.
+    if (mod) mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    else base->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return node->EvalWorldState(0).obj;
 }
 
 ModScene::~ModScene() {

@@ -6,6 +6,7 @@
 #include "host/DerivedObject.h"
 #include "host/SceneNode.h"
 
+#include <memory>
 #include <vector>
 
 namespace kvtest {
@@ -13,20 +14,30 @@ namespace kvtest {
 // Registers the plug-in's resources and calls its DllMain once, as the loader does.
 HINSTANCE EnsurePluginLoaded();
 
-// A node with a poly object under one Kelvane modifier.
+// A modifier outside any scene, deleted with its block.
+struct ModDeleter {
+    void operator()(Kelvane* k) const;
+};
+using ModPtr = std::unique_ptr<Kelvane, ModDeleter>;
+ModPtr NewModifier();
+
+// A node with a poly object under one Kelvane modifier (or, without one, under an empty stack:
+// an evaluation is then the host's copy of the object alone).
 class ModScene {
 public:
-    explicit ModScene(const MNMesh& mesh);
+    explicit ModScene(const MNMesh& mesh, bool withModifier = true);
     ~ModScene();
     ModScene(const ModScene&) = delete;
     ModScene& operator=(const ModScene&) = delete;
 
     // The evaluated mesh at time t (evaluating when out of date).
     MNMesh& Evaluate(TimeValue t = 0);
+    // Marks the pipeline out of date and evaluates it at time 0; answers the evaluated object.
+    Object* Reevaluate();
     IParamBlock2& Block() { return *mod->pblock; }
 
     kvhost::CoreInterface core;
-    Kelvane* mod = nullptr;
+    Kelvane* mod = nullptr;  // null without a modifier
     PolyObject* base = nullptr;
     kvhost::DerivedObject* derived = nullptr;
     kvhost::SceneNode* node = nullptr;
