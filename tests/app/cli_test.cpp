@@ -76,6 +76,17 @@ TEST_F(CliTest, MapsAndWritesReportAfterRequests) {
     EXPECT_EQ(report["edges"][1]["f2"], 1);  // the shared edge
 }
 
+TEST_F(CliTest, ImageAspectComesFromTheLeadingFacesMaterialImage) {
+    // The example cylinder: its sides use a material whose map_Kd image is 256 x 128.
+    const std::string in = std::string(KELVANE_SOURCE_DIR) + "/examples/cylinder_caps.obj";
+    const CliRun r = Kelvane("map " + in + " -o " + Path("out.obj") + " --set Width=4 --request image-aspect --report " +
+                             Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto report = nlohmann::json::parse(Read("r.json"));
+    EXPECT_EQ(report["parameters"]["kProp"], 2.0);
+    EXPECT_EQ(report["parameters"]["Height"], 2.0);
+}
+
 TEST_F(CliTest, SizeFromFitWithFitOffSetsTen) {
     const CliRun r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") +
                           " --set Width=3 --set Length=2 --request size-from-fit --report " + Path("r.json"));
