@@ -4,6 +4,7 @@
 #include "chains/ChainGrowing.h"
 #include "engine/FaceFrame.h"
 #include "engine/Kelvane.h"
+#include "support/ChainBuilders.h"
 #include "support/MeshBuilders.h"
 #include "support/PluginSupport.h"
 
@@ -15,27 +16,9 @@
 
 namespace {
 
-int EdgeBetween(const MNMesh& m, int a, int b) {
-    for (int k = 0; k < m.ENum(); ++k)
-        if ((m.e[k].v1 == a && m.e[k].v2 == b) || (m.e[k].v1 == b && m.e[k].v2 == a)) return k;
-    ADD_FAILURE() << "no edge between " << a << " and " << b;
-    return -1;
-}
-
-int SharedEdge(const MNMesh& m, int fa, int fb) {
-    for (int k : m.f[fa].edg)
-        if (m.e[k].OtherFace(fa) == fb) return k;
-    ADD_FAILURE() << "faces " << fa << " and " << fb << " share no edge";
-    return -1;
-}
-
-ChainElement* Elem(int face, int edge, int vertex, int flags = 0) {
-    auto* e = new ChainElement(face);
-    e->edge = edge;
-    e->vertex = vertex;
-    e->flags = flags;
-    return e;
-}
+using kvtest::Elem;
+using kvtest::EdgeBetween;
+using kvtest::SharedEdgeOf;
 
 std::vector<int> Faces(const Chain& c) {
     std::vector<int> out;
@@ -106,7 +89,7 @@ TEST_F(ChainStep, AcrossFaceLeavesByTheOppositeEdgeOnTheSameSide) {
     out.angle = 3.0f;
     ASSERT_TRUE(StepAcrossFace(strip, from, out));
     EXPECT_EQ(out.face, 1);
-    EXPECT_EQ(out.edge, SharedEdge(strip, 0, 1));
+    EXPECT_EQ(out.edge, SharedEdgeOf(strip, 0, 1));
     EXPECT_EQ(out.vertex, 1);
     EXPECT_EQ(out.flags, 0x123) << "the step writes face, edge and vertex only";
     EXPECT_EQ(out.angle, 3.0f);
@@ -120,7 +103,7 @@ TEST_F(ChainStep, AcrossFaceLeavesByTheOppositeEdgeOnTheSameSide) {
 
 TEST_F(ChainStep, AcrossFaceAtBorderAnswersFalse) {
     ChainElement from(2);
-    from.edge = SharedEdge(strip, 1, 2);
+    from.edge = SharedEdgeOf(strip, 1, 2);
     from.vertex = 2;
     ChainElement out(-1);
     EXPECT_FALSE(StepAcrossFace(strip, from, out));
@@ -151,7 +134,7 @@ TEST_F(ChainStep, AroundVertexCrossesTheSideEdge) {
     ChainElement out(-1);
     ASSERT_TRUE(StepAroundVertex(strip, from, out));
     EXPECT_EQ(out.face, 1);
-    EXPECT_EQ(out.edge, SharedEdge(strip, 0, 1));
+    EXPECT_EQ(out.edge, SharedEdgeOf(strip, 0, 1));
     EXPECT_EQ(out.vertex, 1);
     EXPECT_EQ(out.flags, ELEM_ALIGN | 0x100000);
     EXPECT_EQ(out.angle, 0.0f) << "the transform is not written";
@@ -196,7 +179,7 @@ TEST_F(ChainStep, AcrossFaceWithUnsetEntryEdgeStartsAtTheVertex) {
     // edge (1, 5) to face 1.
     ASSERT_TRUE(StepAcrossFace(strip, from, out));
     EXPECT_EQ(out.face, 1);
-    EXPECT_EQ(out.edge, SharedEdge(strip, 0, 1));
+    EXPECT_EQ(out.edge, SharedEdgeOf(strip, 0, 1));
     EXPECT_EQ(out.vertex, 1);
 }
 
@@ -226,7 +209,7 @@ TEST_F(ChainExtend, StripGrowsByCountAndStopsAtTheBorder) {
         for (int k = 1; k < size; ++k) {
             const ChainElement& e = *c->elements[k];
             EXPECT_EQ(e.face, k);
-            EXPECT_EQ(e.edge, SharedEdge(s.mesh(), k - 1, k)) << "entry edge is shared with the face in front";
+            EXPECT_EQ(e.edge, SharedEdgeOf(s.mesh(), k - 1, k)) << "entry edge is shared with the face in front";
             EXPECT_EQ(e.vertex, k) << "start vertices stay on the bottom row";
             EXPECT_EQ(e.flags, ELEM_ALIGN | ELEM_ALIGN_SIDE_V | 0x200000) << "the whole flag word is copied";
             EXPECT_TRUE(DefaultTransform(e)) << "the transform is not copied";
@@ -249,7 +232,7 @@ TEST_F(ChainExtend, StopsInFrontOfEarlierChainsButRunsThroughLaterOnes) {
     } cases[] = {{true, -1, 5}, {false, -1, 10}, {true, 9, 5}};
     for (const Case& c : cases) {
         s.chains().Clear();
-        Chain* blocker = new Chain({Elem(5, SharedEdge(s.mesh(), 4, 5), 5), Elem(6, SharedEdge(s.mesh(), 5, 6), 6)});
+        Chain* blocker = new Chain({Elem(5, SharedEdgeOf(s.mesh(), 4, 5), 5), Elem(6, SharedEdgeOf(s.mesh(), 5, 6), 6)});
         if (c.blockerFirst) s.chains().Append(blocker);
         Chain* active = StartAtEnd();
         if (!c.blockerFirst) s.chains().Append(blocker);
@@ -365,8 +348,8 @@ TEST_F(ChainGrow, OneFaceInTheMiddleSendsOutFourChains) {
 TEST_F(ChainGrow, ThreeQuadsInARowBranchToTheSidesAndBeyondTheEnds) {
     s.mod->chainLevel = 2;
     s.AddActive({Elem(F(2, 3), EdgeBetween(s.mesh(), V(2, 3), V(2, 4)), V(2, 3)),
-                 Elem(F(3, 3), SharedEdge(s.mesh(), F(2, 3), F(3, 3)), V(3, 3)),
-                 Elem(F(4, 3), SharedEdge(s.mesh(), F(3, 3), F(4, 3)), V(4, 3))});
+                 Elem(F(3, 3), SharedEdgeOf(s.mesh(), F(2, 3), F(3, 3)), V(3, 3)),
+                 Elem(F(4, 3), SharedEdgeOf(s.mesh(), F(3, 3), F(4, 3)), V(4, 3))});
     s.mod->GrowActiveChain();
     // Directions back into the row run into the chain's own faces and are dropped again.
     EXPECT_EQ(Layout(s.chains()), (std::vector<std::vector<int>>{{F(2, 3), F(3, 3), F(4, 3)},
@@ -453,7 +436,7 @@ protected:
     std::vector<ChainElement*> Column(int i, int length = 5) {
         std::vector<ChainElement*> out{Elem(F(i, 0), EdgeBetween(s.mesh(), V(i, 0), V(i + 1, 0)), V(i + 1, 0))};
         for (int j = 1; j < length; ++j)
-            out.push_back(Elem(F(i, j), SharedEdge(s.mesh(), F(i, j - 1), F(i, j)), V(i + 1, j)));
+            out.push_back(Elem(F(i, j), SharedEdgeOf(s.mesh(), F(i, j - 1), F(i, j)), V(i + 1, j)));
         return out;
     }
 };
@@ -489,7 +472,7 @@ TEST_F(ChainRing, FirstColumnRingsAcrossTheGrid) {
             EXPECT_EQ(from.flags, left.flags);
             EXPECT_EQ(from.angle, left.angle);
             EXPECT_EQ(to.face, F(i, 0));
-            EXPECT_EQ(to.edge, SharedEdge(s.mesh(), F(i - 1, 0), F(i, 0)));
+            EXPECT_EQ(to.edge, SharedEdgeOf(s.mesh(), F(i - 1, 0), F(i, 0)));
             EXPECT_EQ(to.vertex, V(i, 0));
             EXPECT_EQ(to.flags, left.flags);
             EXPECT_TRUE(DefaultTransform(to));

@@ -2,6 +2,7 @@
 // face, erasing, reversing, activation, moving, deleting, joining, cutting, passing a transform
 // on to the chains behind ("Apply to next chains"), resetting, and the lookups.
 #include "chains/ChainList.h"
+#include "support/ChainBuilders.h"
 #include "support/MeshBuilders.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,11 @@
 
 namespace {
 
+using kvtest::Elem;
+using kvtest::EdgeBetween;
+using kvtest::SharedEdgeOf;
+
 constexpr float kPi = std::numbers::pi_v<float>;
-
-int EdgeBetween(const MNMesh& m, int a, int b) {
-    for (int k = 0; k < m.ENum(); ++k)
-        if ((m.e[k].v1 == a && m.e[k].v2 == b) || (m.e[k].v1 == b && m.e[k].v2 == a)) return k;
-    ADD_FAILURE() << "no edge between " << a << " and " << b;
-    return -1;
-}
-
-int SharedEdge(const MNMesh& m, int fa, int fb) {
-    for (int k : m.f[fa].edg)
-        if (m.e[k].OtherFace(fa) == fb) return k;
-    ADD_FAILURE() << "faces " << fa << " and " << fb << " share no edge";
-    return -1;
-}
-
-ChainElement* Elem(int face, int edge = -1, int vertex = -1) {
-    auto* e = new ChainElement(face);
-    e->edge = edge;
-    e->vertex = vertex;
-    return e;
-}
 
 Chain* MakeChain(const std::vector<int>& faces, int flags = 0) {
     std::vector<ChainElement*> elems;
@@ -332,8 +316,8 @@ TEST(ChainReverse, SingleElementOnTriangleStepsOnce) {
 TEST(ChainReverse, ChainOfThreeKeepsEntryEdgesFacingTheElementInFront) {
     const MNMesh m = testmesh::QuadStrip(3);  // bottom row 0..3, top row 4..7
     ChainElement* a = Elem(0, EdgeBetween(m, 0, 4), 0);
-    ChainElement* b = Elem(1, SharedEdge(m, 0, 1), 1);
-    ChainElement* c = Elem(2, SharedEdge(m, 1, 2), 2);
+    ChainElement* b = Elem(1, SharedEdgeOf(m, 0, 1), 1);
+    ChainElement* c = Elem(2, SharedEdgeOf(m, 1, 2), 2);
     a->offset = Point3(1, 0, 0);
     b->offset = Point3(2, 0, 0);
     c->offset = Point3(3, 0, 0);
@@ -347,9 +331,9 @@ TEST(ChainReverse, ChainOfThreeKeepsEntryEdgesFacingTheElementInFront) {
     // The new first element lies across its face from the edge shared with the second one.
     EXPECT_EQ(c->edge, EdgeBetween(m, 3, 7));
     EXPECT_EQ(c->vertex, 7);
-    EXPECT_EQ(b->edge, SharedEdge(m, 2, 1));
+    EXPECT_EQ(b->edge, SharedEdgeOf(m, 2, 1));
     EXPECT_EQ(b->vertex, 2);
-    EXPECT_EQ(a->edge, SharedEdge(m, 1, 0));
+    EXPECT_EQ(a->edge, SharedEdgeOf(m, 1, 0));
     EXPECT_EQ(a->vertex, 1);
     // Transforms and flags stay with their elements.
     EXPECT_EQ(a->offset, Point3(1, 0, 0));

@@ -3,6 +3,7 @@
 #include "chains/ChainList.h"
 #include "engine/Kelvane.h"
 #include "shell/FrameParams.h"
+#include "support/ChainBuilders.h"
 #include "support/MeshBuilders.h"
 #include "support/PluginSupport.h"
 
@@ -12,6 +13,10 @@
 
 namespace {
 
+using kvtest::Elem;
+using kvtest::EdgeBetween;
+using kvtest::SharedEdgeOf;
+
 using kvtest::ModScene;
 
 UVVert CornerUV(const MNMesh& m, int face, int vertex) {
@@ -20,14 +25,6 @@ UVVert CornerUV(const MNMesh& m, int face, int vertex) {
         if (m.f[face].vtx[c] == vertex) return map.v[map.f[face].tv[c]];
     ADD_FAILURE() << "vertex " << vertex << " not in face " << face;
     return {};
-}
-
-ChainElement* Elem(int face, int edge, int vertex, int flags = 0) {
-    auto* e = new ChainElement(face);
-    e->edge = edge;
-    e->vertex = vertex;
-    e->flags = flags;
-    return e;
 }
 
 // A scene with "Chain on" whose chains are set before each evaluation.
