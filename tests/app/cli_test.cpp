@@ -1,5 +1,7 @@
 // The kelvane command end to end: a run on a small mesh, its report and requests, the listings,
 // and the bad-input table (message, exit status, output untouched).
+#include "support/CommandTest.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,45 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun = kvtest::CommandRun;
 
-class CliTest : public ::testing::Test {
+class CliTest : public kvtest::CommandTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kelvane_cli_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        CommandTest::SetUp();
         // Two quads sharing an edge, with a material whose image is missing.
         Write("in.obj", "# two quads\nmtllib in.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\n"
                         "usemtl a\nf 1 2 3 4\nf 2 5 6 3\n");
         Write("in.mtl", "newmtl a\nmap_Kd missing.png\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
-    std::string Read(const std::string& name) const {
-        std::ifstream f(Path(name));
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
-    CliRun Kelvane(const std::string& args) const {
-        const std::string cmd = std::string(KELVANE_CLI_PATH) + " " + args + " > " + Path("stdout") + " 2> " +
-                                Path("stderr");
-        CliRun r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Read("stdout");
-        r.err = Read("stderr");
-        return r;
-    }
-
-    fs::path dir_;
 };
 
 TEST_F(CliTest, MapsAndWritesReportAfterRequests) {

@@ -3,6 +3,7 @@
 // refusals that leave the block and the modifier as they were.
 #include "host/HostError.h"
 #include "host/SceneFile.h"
+#include "support/CommandTest.h"
 #include "sdk/SaveLoad.h"
 #include "support/PluginSupport.h"
 
@@ -42,40 +43,19 @@ std::string Fixture(const std::string& chunkPayload = ChunkPayload(1)) {
            U32(7) + U16(36) + '\x03' + U32(3) + "012" + U32(static_cast<std::uint32_t>(chunk.size())) + chunk;
 }
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using CliRun = kvtest::CommandRun;
 
-class SceneFileCli : public ::testing::Test {
+class SceneFileCli : public kvtest::CommandTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kelvane_scene_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        CommandTest::SetUp();
         Write("in.obj", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\nf 1 2 3 4\nf 2 5 6 3\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream f(Path(name), std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     nlohmann::json Report(const std::string& name) const { return nlohmann::json::parse(Read(name)); }
     CliRun Map(const std::string& args) const {
-        const std::string cmd = std::string(KELVANE_CLI_PATH) + " map " + Path("in.obj") + " -o " + Path("out.obj") +
-                                " " + args + " > /dev/null 2> " + Path("stderr");
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stderr")};
+        return Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") + " " + args);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(SceneFileCli, HandWrittenSceneIsReadBeforeTheSetStep) {
