@@ -13,6 +13,14 @@ namespace {
 
 bool FaceInMesh(const MNMesh& mesh, int f) { return f >= 0 && f < mesh.FNum(); }
 
+// Whether an element's face can be placed in a frame at (edge, vertex): arguments outside the
+// mesh give the identity frame (the transform then acts straight in UV); a start vertex that is
+// not an end of the edge gives none, and the face stays where the projection or unfold put it.
+bool FrameDefined(const MNMesh& mesh, int edge, int vertex) {
+    if (edge < 0 || vertex < 0 || edge >= mesh.ENum() || vertex >= mesh.VNum()) return true;
+    return mesh.e[edge].v1 == vertex || mesh.e[edge].v2 == vertex;
+}
+
 // The coordinate of a face's corner at a mesh vertex; false when the face lacks the vertex.
 bool CornerCoord(const MNMesh& mesh, const MNMap& map, int face, int vertex, Point3& out) {
     if (vertex < 0 || face >= map.FNum()) return false;
@@ -97,15 +105,9 @@ void Kelvane::ApplyChains(MNMesh& mesh) {
         for (int i = 1; i < chain->Count(); ++i) {
             const ChainElement& prev = *chain->elements[i - 1];
             const ChainElement& cur = *chain->elements[i];
-            if (i == 1 && FaceInMesh(mesh, prev.face)) {
-                // A start vertex that is not an end of the element's edge gives no frame: the face
-                // stays where the projection put it; an unset edge or vertex works straight in UV.
-                const bool unset = prev.edge < 0 || prev.vertex < 0;
-                const bool onEdge = !unset && prev.edge < mesh.ENum() &&
-                                    (mesh.e[prev.edge].v1 == prev.vertex || mesh.e[prev.edge].v2 == prev.vertex);
+            if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
                 const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
-                if ((unset || onEdge) && !IsDegenerateFrame(M0))
-                    TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
+                if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
             }
             if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
             if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
@@ -113,12 +115,14 @@ void Kelvane::ApplyChains(MNMesh& mesh) {
             mesh.f[cur.face].SetFlag(MESH_DONE);
             const int f = UnfoldFace(mesh, mapCh, prev.face, cur.face);
             if (f < 0 || cur.vertex == -1) continue;
-            // A start vertex that is not an end of the shared edge gives no frame: the face stays.
-            if (cur.vertex != mesh.e[f].v1 && cur.vertex != mesh.e[f].v2) continue;
-            const Matrix3 M = FaceUVFrame(mesh, mapCh, cur.face, f, cur.vertex);
-            if (IsDegenerateFrame(M)) continue;
-            const Matrix3 R = (cur.flags & ELEM_ALIGN) ? AlignmentRotation(mesh, *map, prev, cur, f, M) : Matrix3();
-            TransformUVFace(*map, cur.face, Inverse(M) * (cur.GetTM() * R) * M);
+            if (FrameDefined(mesh, f, cur.vertex)) {
+                const Matrix3 M = FaceUVFrame(mesh, mapCh, cur.face, f, cur.vertex);
+                if (!IsDegenerateFrame(M)) {
+                    const Matrix3 R =
+                        (cur.flags & ELEM_ALIGN) ? AlignmentRotation(mesh, *map, prev, cur, f, M) : Matrix3();
+                    TransformUVFace(*map, cur.face, Inverse(M) * (cur.GetTM() * R) * M);
+                }
+            }
             if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
         }
         ++k;

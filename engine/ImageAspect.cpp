@@ -4,14 +4,17 @@
 
 namespace {
 
-// Width over height of a texture map that is a bitmap texture with a usable bitmap.
-bool BitmapAspect(Texmap* t, float& aspect) {
-    if (!t || t->ClassID() != BMTEX_CLASS_ID) return false;
+enum class Found { None, Empty, Aspect };
+
+// Width over height of a texture map that is a bitmap texture with a bitmap. A bitmap of width or
+// height 0 is found but gives no aspect: nothing divided by zero reaches the block.
+Found BitmapAspect(Texmap* t, float& aspect) {
+    if (!t || t->ClassID() != BMTEX_CLASS_ID) return Found::None;
     Bitmap* bm = static_cast<BitmapTex*>(t)->GetBitmap(0);
-    // An empty bitmap gives no aspect: nothing divided by zero reaches the block.
-    if (!bm || bm->Width() == 0 || bm->Height() == 0) return false;
+    if (!bm) return Found::None;
+    if (bm->Width() == 0 || bm->Height() == 0) return Found::Empty;
     aspect = static_cast<float>(bm->Width()) / static_cast<float>(bm->Height());
-    return true;
+    return Found::Aspect;
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ float Kelvane::GetImageAspect(int materialId) {
 
 float Kelvane::GetMtlAspect(Mtl* m) {
     float aspect = kProp;
-    if (BitmapAspect(m->GetSubTexmap(1), aspect)) return aspect;
-    if (BitmapAspect(m->GetActiveTexmap(), aspect)) return aspect;
-    return kProp;
+    Found found = BitmapAspect(m->GetSubTexmap(1), aspect);
+    if (found == Found::None) found = BitmapAspect(m->GetActiveTexmap(), aspect);
+    return found == Found::Aspect ? aspect : kProp;
 }

@@ -132,27 +132,28 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
     int groupAll = 0;
     pblock->GetValue(PARAM_GROUP_ALL, t, groupAll, valid);
 
-    // A channel number outside 1 to 99 (from code or a file) maps nothing.
+    // A channel number outside 1 to 99 (from code or a file) maps nothing: no pass, no chain
+    // pass and no weld index a channel then.
     const bool channelOk = mapCh >= 1 && mapCh <= 99;
     if (!channelOk) {
         frames.clear();
         mapCenters.clear();
+    } else if (groupAll) {
+        if (chainOn) ProjectGroups(mesh);
+        else ProjectAllAsOne(mesh);
+    } else if (continued && continuityByGroup) {
+        ProjectEachFace(mesh);
     } else {
-        if (groupAll) {
-            if (chainOn) ProjectGroups(mesh);
-            else ProjectAllAsOne(mesh);
-        } else if (continued && continuityByGroup) {
-            ProjectEachFace(mesh);
-        } else {
-            ProjectGroups(mesh);
-        }
+        ProjectGroups(mesh);
+    }
 
-        if (chainOn) {
-            if (chainsRolloutWnd) {
-                char text[16];
-                std::snprintf(text, sizeof text, "%d", chains.FindFlaggedIndex(CHAIN_ACTIVE));
-                SetDlgItemTextA(chainsRolloutWnd, 1046, text);
-            }
+    if (chainOn) {
+        if (chainsRolloutWnd) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", chains.FindFlaggedIndex(CHAIN_ACTIVE));
+            SetDlgItemTextA(chainsRolloutWnd, 1046, text);
+        }
+        if (channelOk) {
             if (groupAll) {
                 mesh.ClearFFlags(MESH_DONE);
                 for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
@@ -160,13 +161,13 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
             mesh.ClearFFlags(MESH_DONE);
             ApplyChains(mesh);
         }
+    }
 
-        if (weld) {
-            mesh.PropegateComponentFlags(MNM_SL_VERTEX, MESH_WORK, MNM_SL_FACE, MESH_WORK, FALSE, TRUE);
-            mesh.ClearVFlags(MESH_DONE);
-            WeldUVVerts(mesh);
-            mesh.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_VERTEX, MESH_DONE, FALSE, TRUE);
-        }
+    if (weld && channelOk) {
+        mesh.PropegateComponentFlags(MNM_SL_VERTEX, MESH_WORK, MNM_SL_FACE, MESH_WORK, FALSE, TRUE);
+        mesh.ClearVFlags(MESH_DONE);
+        WeldUVVerts(mesh);
+        mesh.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_VERTEX, MESH_DONE, FALSE, TRUE);
     }
 
     if (setSizeFromFitRequested) {

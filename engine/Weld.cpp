@@ -7,8 +7,14 @@
 #include <cmath>
 
 void Kelvane::WeldUVVerts(MNMesh& mesh) {
+    if (mesh.VNum() == 0) return;
+    // Without the channel there is nothing to weld, but the candidates still count as processed.
     MNMap* map = mesh.M(mapCh);
-    if (mesh.VNum() == 0 || !map) return;
+    if (!map) {
+        for (MNVert& v : mesh.v)
+            if (v.GetFlag(MESH_WORK)) v.SetFlag(MESH_DONE);
+        return;
+    }
     // The faces around each vertex in ascending face order (the order the groups are built in).
     std::vector<std::vector<int>> facesOf(static_cast<size_t>(mesh.VNum()));
     for (int f = 0; f < mesh.FNum(); ++f)

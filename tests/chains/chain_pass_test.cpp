@@ -136,6 +136,22 @@ TEST(ChainPass, FirstElementTransformAndItsSwitches) {
     }
 }
 
+TEST(ChainPass, FirstElementOutsideTheMeshTransformsStraightInUV) {
+    // An edge the mesh does not have gives the identity frame: the offset moves the face in UV.
+    const MNMesh m = testmesh::QuadStrip(2);
+    ChainScene plain(m);
+    plain.mod->chains.Append(RowChain(m, 2));
+    const MNMesh base = plain.Run();
+    ChainScene s(m);
+    Chain* c = RowChain(m, 2);
+    c->elements[0]->edge = 999;
+    c->elements[0]->offset = Point3(0.25f, 0, 0);
+    s.mod->chains.Append(c);
+    const MNMesh& out = s.Run();
+    for (int v : m.f[0].vtx)
+        EXPECT_TRUE(CornerUV(out, 0, v).Equals(CornerUV(base, 0, v) + Point3(0.25f, 0, 0), 1e-5f)) << v;
+}
+
 TEST(ChainPass, AlignmentTurnsTheSideEdge) {
     // A unit square and a parallelogram beside it: the parallelogram's side edges point along
     // (0.6, 0.8) on the right, or (-0.6, 0.8) when it is built on the left.

@@ -268,12 +268,17 @@ TEST(Evaluation, ChannelOutsideOneToNinetyNineMapsNothing) {
     for (int ch : {0, 100, -5}) {
         ModScene s(kvtest::QuadStrip(2));
         s.Block().SetValue(PARAM_MAP_CH, 0, ch);
+        s.Block().SetValue(PARAM_CHAIN_ON, 0, 1);
+        s.Block().SetValue(PARAM_WELD, 0, 1);
+        s.mod->chains.Append(new Chain({new ChainElement(0), new ChainElement(1)}));
         MNMesh& out = s.Evaluate();
         EXPECT_EQ(s.mod->mapCh, ch);
         EXPECT_TRUE(s.mod->frames.empty());
         EXPECT_EQ(out.MNum(), 2);
         EXPECT_EQ(out.M(1)->FNum(), 0);
+        EXPECT_EQ(out.M(0)->FNum(), 0);
         EXPECT_TRUE(out.f[0].GetFlag(MN_SEL));
+        EXPECT_FALSE(out.v[0].GetFlag(MN_SEL));  // no weld ran
     }
 }
 

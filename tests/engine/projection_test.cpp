@@ -268,6 +268,15 @@ TEST(Projection, ImageAspectRequest) {
         {"bitmap of height 0", [] { return BitmapMaterial(512, 0); }, 0, 1.5f},
         {"bitmap of width 0", [] { return BitmapMaterial(0, 256); }, 0, 1.5f},
         {"no bitmap", [] { return std::unique_ptr<Mtl>(new StdMtl()); }, 0, 1.5f},
+        {"an empty bitmap is not passed over for the active map",
+         [] {
+             auto mtl = BitmapMaterial(512, 0);
+             static BitmapTex active;
+             active.SetBitmap(300, 100);
+             mtl->activeTexmap = &active;
+             return mtl;
+         },
+         0, 1.5f},
         {"multi/sub-object: id modulo count",
          [] {
              auto multi = std::make_unique<MultiMtl>();

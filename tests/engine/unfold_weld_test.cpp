@@ -224,9 +224,11 @@ TEST(Weld, RunningMeanThresholdAndLowestIndex) {
 
 TEST(Weld, MissingChannelAndDeadFacesAreNotRead) {
     WeldFan fan;
-    fan.k().mapCh = 40;  // no such channel
+    fan.k().mapCh = 40;  // no such channel: nothing is read, the candidate still counts as processed
+    const MNMesh before = fan.mesh;
     fan.k().WeldUVVerts(fan.mesh);
-    EXPECT_FALSE(fan.mesh.v[0].GetFlag(MESH_DONE));
+    EXPECT_TRUE(fan.mesh.v[0].GetFlag(MESH_DONE));
+    EXPECT_EQ(fan.mesh.m[1].v, before.m[1].v);
 
     WeldFan dead;
     dead.mesh.f[0].SetFlag(MN_DEAD);
