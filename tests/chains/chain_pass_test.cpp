@@ -49,6 +49,13 @@ Chain* RowChain(const MNMesh& m, int n) {
     return new Chain(elems);
 }
 
+// The coordinates a row chain of n plain elements gives: what the transformed cases compare with.
+MNMesh PlainLayout(const MNMesh& m, int n) {
+    ChainScene plain(m);
+    plain.mod->chains.Append(RowChain(m, n));
+    return plain.Run();
+}
+
 TEST(ChainPass, StripIsLaidOutConnectedAndIsometric) {
     // Five quads of different widths, each mapped alone in its own frame first.
     const MNMesh m = kvtest::MakeMesh({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}, {7, 0, 0}, {8, 0, 0},
@@ -79,9 +86,7 @@ struct TransformCase {
 
 TEST(ChainPass, ElementTransformActsInTheFaceFrame) {
     const MNMesh m = testmesh::QuadStrip(3);
-    ChainScene plain(m);
-    plain.mod->chains.Append(RowChain(m, 3));
-    const MNMesh base = plain.Run();
+    const MNMesh base = PlainLayout(m, 3);
     const int V = m.f[1].vtx[0], W = m.f[0].vtx[1] == V ? m.f[0].vtx[2] : m.f[1].vtx[3];
     // Face 1 enters across its left edge; its frame starts at V (bottom) with X up the edge.
     const UVVert O = CornerUV(base, 1, V);
@@ -120,36 +125,31 @@ TEST(ChainPass, ElementTransformActsInTheFaceFrame) {
 
 TEST(ChainPass, FirstElementTransformAndItsSwitches) {
     const MNMesh m = testmesh::QuadStrip(2);
-    ChainScene plain(m);
-    plain.mod->chains.Append(RowChain(m, 2));
-    const MNMesh base = plain.Run();
-    for (int off : {0, 1}) {
+    const MNMesh base = PlainLayout(m, 2);
+    struct Row {
+        const char* name;
+        int edge;  // -2: the element's own edge
+        int flags;
+        Point3 shift;  // of the first face in UV
+    };
+    // The first face's frame runs along its bottom edge, so the offset moves it along u; an edge
+    // the mesh does not have gives the identity frame, so the offset acts straight in UV.
+    const Row rows[] = {
+        {"offset in the face frame", -2, 0, {0.2f, 0, 0}},
+        {"everything switched off", -2, ELEM_NO_ROTATE | ELEM_NO_SCALE | ELEM_NO_OFFSET, {0, 0, 0}},
+        {"edge outside the mesh", 999, 0, {0.2f, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         ChainScene s(m);
         Chain* c = RowChain(m, 2);
+        if (r.edge != -2) c->elements[0]->edge = r.edge;
         c->elements[0]->offset = Point3(0.2f, 0, 0);
-        if (off) c->elements[0]->flags = ELEM_NO_ROTATE | ELEM_NO_SCALE | ELEM_NO_OFFSET;
+        c->elements[0]->flags = r.flags;
         s.mod->chains.Append(c);
         const MNMesh& out = s.Run();
-        // The first face's frame runs along its bottom edge: the offset moves it along u.
-        const Point3 shift = off ? Point3(0, 0, 0) : Point3(0.2f, 0, 0);
-        for (int v : m.f[0].vtx) EXPECT_TRUE(CornerUV(out, 0, v).Equals(CornerUV(base, 0, v) + shift, 1e-5f)) << v;
+        for (int v : m.f[0].vtx) EXPECT_TRUE(CornerUV(out, 0, v).Equals(CornerUV(base, 0, v) + r.shift, 1e-5f)) << v;
     }
-}
-
-TEST(ChainPass, FirstElementOutsideTheMeshTransformsStraightInUV) {
-    // An edge the mesh does not have gives the identity frame: the offset moves the face in UV.
-    const MNMesh m = testmesh::QuadStrip(2);
-    ChainScene plain(m);
-    plain.mod->chains.Append(RowChain(m, 2));
-    const MNMesh base = plain.Run();
-    ChainScene s(m);
-    Chain* c = RowChain(m, 2);
-    c->elements[0]->edge = 999;
-    c->elements[0]->offset = Point3(0.25f, 0, 0);
-    s.mod->chains.Append(c);
-    const MNMesh& out = s.Run();
-    for (int v : m.f[0].vtx)
-        EXPECT_TRUE(CornerUV(out, 0, v).Equals(CornerUV(base, 0, v) + Point3(0.25f, 0, 0), 1e-5f)) << v;
 }
 
 TEST(ChainPass, AlignmentTurnsTheSideEdge) {
@@ -192,9 +192,7 @@ TEST(ChainPass, AlignmentTurnsTheSideEdge) {
 
 TEST(ChainPass, AlignmentOnAStraightStripChangesNothing) {
     const MNMesh m = testmesh::QuadStrip(3);
-    ChainScene plain(m);
-    plain.mod->chains.Append(RowChain(m, 3));
-    const MNMesh base = plain.Run();
+    const MNMesh base = PlainLayout(m, 3);
     ChainScene s(m);
     Chain* c = RowChain(m, 3);
     for (ChainElement* e : c->elements) e->flags = ELEM_ALIGN;
