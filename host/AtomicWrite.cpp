@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -16,20 +17,25 @@ namespace kvhost {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string ErrnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
-// Creates a new file beside path with a name no other writer uses; answers its descriptor.
-int CreateTemporary(const std::string& path, std::string* tmpPath) {
-    namespace fs = std::filesystem;
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) { throw MeshFileError(path, 0, reason); }
+
+// Creates a new file beside target with a name no other writer uses; answers its descriptor.
+int CreateTemporary(const std::string& path, const std::string& target, std::string* tmpPath) {
     static std::atomic<unsigned> counter{0};
-    const fs::path target(path);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path t(target);
+    const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    // A long name is cut so that the temporary name still fits the folder's name limit.
+    const std::string base = t.filename().string().substr(0, 100);
     std::random_device rd;
     int lastErr = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Appended piece by piece: GCC 12 warns wrongly about overlap on the chained form at -O3.
         std::string name = ".";
-        name += target.filename().string();
+        name += base;
         name += ".tmp-";
         name += std::to_string(::getpid());
         name += '-';
@@ -42,37 +48,120 @@ int CreateTemporary(const std::string& path, std::string* tmpPath) {
         lastErr = errno;
         if (lastErr != EEXIST) break;
     }
-    throw MeshFileError(path, 0, ErrnoText("cannot create a temporary file beside it", lastErr));
+    Fail(path, ErrnoText("cannot create a temporary file beside it", lastErr));
 }
 
-}  // namespace
-
-void WriteFileAtomically(const std::string& path, const std::string& contents) {
-    std::string tmp;
-    const int fd = CreateTemporary(path, &tmp);
-    auto fail = [&](const std::string& reason, bool open) {
-        if (open) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw MeshFileError(path, 0, reason);
-    };
-    // An existing file keeps its permission bits; a new one gets the usual 0666 less the umask.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
-        fail(ErrnoText("cannot set the permissions of the temporary file", errno), true);
+// Writes all of contents to fd; false (errno set) on failure.
+bool WriteAll(int fd, const std::string& contents) {
     const char* p = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail(ErrnoText("cannot write", errno), true);
+            return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n <= 0) return p;
+        link.resize(static_cast<std::size_t>(n));
+        const fs::path target(link);
+        const fs::path from(p);
+        p = (target.is_absolute() || !from.has_parent_path()) ? link : (from.parent_path() / target).string();
+    }
+    return p;
+}
+
+bool SameOutputFile(const std::string& a, const std::string& b) {
+    const std::string ra = FollowLinks(a), rb = FollowLinks(b);
+    struct stat sa {}, sb {};
+    const bool hasA = ::stat(ra.c_str(), &sa) == 0, hasB = ::stat(rb.c_str(), &sb) == 0;
+    if ((hasA && !S_ISREG(sa.st_mode)) || (hasB && !S_ISREG(sb.st_mode))) return false;
+    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA != hasB) return false;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(ra), ea), cb = fs::weakly_canonical(fs::absolute(rb), eb);
+    return !ea && !eb && ca == cb;
+}
+
+OutputFiles::~OutputFiles() {
+    for (const Pending& f : files_) {
+        if (f.fd >= 0) ::close(f.fd);
+        if (!f.tmp.empty()) ::unlink(f.tmp.c_str());
+    }
+}
+
+void OutputFiles::Add(const std::string& path, std::string contents) {
+    if (path.empty()) Fail(path, "no file name");
+    Pending f;
+    f.path = path;
+    f.target = FollowLinks(path);
+    struct stat st {};
+    const bool exists = ::stat(f.target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) Fail(path, ErrnoText("cannot reach the file", errno));
+    if (exists && S_ISDIR(st.st_mode)) Fail(path, "cannot write the file: it is a folder");
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or FIFO: opened now so that a refusal comes before anything is written.
+        files_.reserve(files_.size() + 1);
+        f.fd = ::open(f.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (f.fd < 0) Fail(path, ErrnoText("cannot open it for writing", errno));
+        f.contents = std::move(contents);
+        files_.push_back(std::move(f));
+        return;
+    }
+    files_.reserve(files_.size() + 1);
+    const int fd = CreateTemporary(path, f.target, &f.tmp);
+    auto fail = [&](const std::string& reason, bool open) {
+        if (open) ::close(fd);
+        ::unlink(f.tmp.c_str());
+        Fail(path, reason);
+    };
+    if (exists) {
+        // Owner and group first (a change of owner may clear the set-id bits), where allowed.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchmod(fd, st.st_mode & 07777) != 0)
+            fail(ErrnoText("cannot set the permissions of the temporary file", errno), true);
+    }
+    if (!WriteAll(fd, contents)) fail(ErrnoText("cannot write", errno), true);
     if (::fsync(fd) != 0) fail(ErrnoText("cannot flush", errno), true);
     if (::close(fd) != 0) fail(ErrnoText("cannot close", errno), false);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrnoText("cannot replace the file", errno), false);
+    files_.push_back(std::move(f));
+}
+
+void OutputFiles::Commit() {
+    for (Pending& f : files_) {
+        if (f.fd < 0) continue;
+        const bool ok = WriteAll(f.fd, f.contents);
+        const int err = errno;
+        ::close(f.fd);
+        f.fd = -1;
+        if (!ok) Fail(f.path, ErrnoText("cannot write", err));
+    }
+    for (Pending& f : files_) {
+        if (f.tmp.empty()) continue;
+        if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) Fail(f.path, ErrnoText("cannot replace the file", errno));
+        f.tmp.clear();
+    }
+    files_.clear();
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& contents) {
+    OutputFiles out;
+    out.Add(path, contents);
+    out.Commit();
 }
 
 }  // namespace kvhost

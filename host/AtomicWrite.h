@@ -1,13 +1,57 @@
-// Replacing a file all at once: the new contents go to a temporary file beside it that is then
-// renamed over it, so a failure never leaves a half-written or lost file.
+// Putting output files in place safely: a regular file is replaced all at once through a temporary
+// file beside it, a device or FIFO is written straight to, a symlink's target is what is replaced,
+// and several outputs of one run are all prepared before any of them is put in place.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace kvhost {
 
-// Writes contents to path through a uniquely named temporary file in path's folder. Keeps the
-// permission bits of an existing file. Throws MeshFileError(path, 0, reason) on any failure, after
-// removing the temporary file; path is then unchanged.
+// The outputs of one run. Add prepares a file without touching its path; Commit puts every
+// prepared file in place. Files never committed leave no trace (the destructor removes their
+// temporary files).
+//
+// Where a path leads: a symlink (also a chain of them, or one whose target does not exist yet) is
+// followed and its final target replaced; the link stays. An existing regular file is replaced by
+// renaming a temporary file from the same folder over it, with the old file's permission bits and,
+// where the process may set them, its owner and group. A new file gets 0666 less the umask. An
+// existing file that is not a regular file (a device such as /dev/null, a FIFO) is opened when it
+// is added and written straight to on Commit, never renamed over. A folder is refused.
+class OutputFiles {
+public:
+    OutputFiles() = default;
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    ~OutputFiles();
+
+    // Prepares path to receive contents. Throws MeshFileError(path, 0, reason); path is unchanged.
+    void Add(const std::string& path, std::string contents);
+    // Writes the devices and FIFOs first (the step that can fail on a reader that went away),
+    // then renames the temporary files into place. Throws MeshFileError naming the path that
+    // failed; a file put in place before the failure stays replaced.
+    void Commit();
+
+private:
+    struct Pending {
+        std::string path;      // as given
+        std::string target;    // path with its symlinks followed
+        std::string tmp;       // temporary file beside target (regular files), else empty
+        int fd = -1;           // the opened device or FIFO, else -1
+        std::string contents;  // kept until Commit for a device or FIFO
+    };
+    std::vector<Pending> files_;
+};
+
+// One file through OutputFiles. Throws MeshFileError(path, 0, reason); path is then unchanged.
 void WriteFileAtomically(const std::string& path, const std::string& contents);
+
+// path with its symlinks followed, as the writer above finds the file it replaces. A link to a
+// missing file gives that file's path; a loop of links is left where it stops.
+std::string FollowLinks(const std::string& path);
+
+// Whether writing a and b would replace one and the same file: the same regular file (by name,
+// through symlinks or as hard links), or the same place for a file that does not exist yet.
+// Devices and FIFOs are never the same file here: writing them twice destroys nothing.
+bool SameOutputFile(const std::string& a, const std::string& b);
 
 }  // namespace kvhost
