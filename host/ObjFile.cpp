@@ -127,6 +127,20 @@ bool SplitCorner(std::string_view c, CornerParts* out) {
     return !out->v.empty() && !out->vn.empty();
 }
 
+// A vertex a face lists twice, or -1.
+int RepeatedVertex(const std::vector<int>& verts) {
+    if (verts.size() <= 16) {
+        for (std::size_t i = 0; i < verts.size(); ++i)
+            for (std::size_t j = i + 1; j < verts.size(); ++j)
+                if (verts[i] == verts[j]) return verts[i];
+        return -1;
+    }
+    std::vector<int> sorted = verts;
+    std::sort(sorted.begin(), sorted.end());
+    const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+    return dup == sorted.end() ? -1 : *dup;
+}
+
 // What the lines of an OBJ file say, gathered line by line, then built into the document's mesh.
 class Parser {
 public:
@@ -148,10 +162,12 @@ public:
 
     // Builds the mesh and its channel 1 from what was read.
     void Finish() {
+        if (faceVerts_.empty())
+            Fail(0, doc_.lines.empty() ? "no faces: the file is empty" : "no faces: the file has no 'f' line");
         MeshBuildError err;
         if (!doc_.mesh.Build(points_, faceVerts_, &err)) {
             const bool known = err.face >= 0 && err.face < static_cast<int>(doc_.faces.size());
-            Fail(known ? doc_.faces[err.face].line + 1 : 0, "face " + std::to_string(err.face) + ": " + err.message);
+            Fail(known ? doc_.faces[err.face].line + 1 : 0, known ? OverSharedEdge(err.face) : err.message);
         }
         for (int i = 0; i < doc_.mesh.FNum(); ++i) {
             doc_.mesh.f[i].smGroup = smGroups_[i];
@@ -181,6 +197,25 @@ public:
 
 private:
     [[noreturn]] void Fail(int line, const std::string& message) const { throw MeshFileError(path_, line, message); }
+
+    // The fault the mesh found at face (the checks of ReadFace passed, so an edge of that face is
+    // used by a third face), said with the file's vertex numbers.
+    std::string OverSharedEdge(int face) const {
+        std::map<std::pair<int, int>, int> uses;
+        auto key = [](int a, int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+        for (int i = 0; i <= face; ++i) {
+            const std::vector<int>& c = faceVerts_[i];
+            for (std::size_t k = 0; k < c.size(); ++k) ++uses[key(c[k], c[(k + 1) % c.size()])];
+        }
+        const std::vector<int>& c = faceVerts_[face];
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            const int a = c[k], b = c[(k + 1) % c.size()];
+            if (uses[key(a, b)] > 2)
+                return "the edge between vertices " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                       " is used by more than two faces";
+        }
+        return "the face breaks the mesh rules";
+    }
 
     void ReadVertex(const std::vector<Token>& t, int line) {
         if (t.size() < 4) Fail(line, "a vertex needs 3 coordinates, this one has " + std::to_string(t.size() - 1));
@@ -246,41 +281,40 @@ private:
     }
 
     // The 0-based element an index of a corner names; count elements of its kind are defined so far.
-    int Resolve(std::string_view text, std::size_t count, const char* kind, const char* kinds, int face,
-                int line) const {
-        const std::string prefix = "face " + std::to_string(face) + ": ";
+    int Resolve(std::string_view text, std::size_t count, const char* kind, const char* kinds, int line) const {
         long long v = 0;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (ec == std::errc::result_out_of_range)
-            Fail(line, prefix + kind + " index " + Quote(text) + " is out of range");
+            Fail(line, std::string(kind) + " index " + Quote(text) + " is out of range");
         if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-            Fail(line, prefix + "malformed " + kind + " index " + Quote(text));
-        if (v == 0) Fail(line, prefix + kind + " index 0 is not valid (indices start at 1)");
+            Fail(line, std::string("malformed ") + kind + " index " + Quote(text));
+        if (v == 0) Fail(line, std::string(kind) + " index 0 is not valid (indices start at 1)");
         const long long n = static_cast<long long>(count);
         const long long resolved = v < 0 ? n + v : v - 1;
         if (resolved < 0 || resolved >= n)
-            Fail(line, prefix + kind + " index " + std::to_string(v) + " is out of range (" + std::to_string(n) + " " +
+            Fail(line, std::string(kind) + " index " + std::to_string(v) + " is out of range (" + std::to_string(n) + " " +
                            kinds + " defined before this line)");
         return static_cast<int>(resolved);
     }
 
     void ReadFace(const std::vector<Token>& t, int line) {
-        const int face = static_cast<int>(doc_.faces.size());
         ObjFaceLine fl;
         fl.line = line - 1;
         std::vector<int> verts, tvs;
         for (std::size_t i = 1; i < t.size(); ++i) {
             const std::string_view c = t[i].text;
             CornerParts parts;
-            if (!SplitCorner(c, &parts)) Fail(line, "face " + std::to_string(face) + ": malformed corner " + Quote(c));
-            verts.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", face, line));
-            if (parts.hasVt)
-                tvs.push_back(Resolve(parts.vt, tverts_.size(), "texture vertex", "texture vertices", face, line));
-            if (parts.hasVn) Resolve(parts.vn, normals_, "normal", "normals", face, line);
+            if (!SplitCorner(c, &parts)) Fail(line, "malformed corner " + Quote(c));
+            verts.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", line));
+            if (parts.hasVt) tvs.push_back(Resolve(parts.vt, tverts_.size(), "texture vertex", "texture vertices", line));
+            if (parts.hasVn) Resolve(parts.vn, normals_, "normal", "normals", line);
             fl.corners.push_back({std::string(c), t[i].offset});
         }
-        if (!tvs.empty() && tvs.size() != verts.size())
-            Fail(line, "face " + std::to_string(face) + ": some corners have texture vertices and some do not");
+        if (verts.size() < 3)
+            Fail(line, "a face needs at least 3 corners, this one has " + std::to_string(verts.size()));
+        if (const int twice = RepeatedVertex(verts); twice >= 0)
+            Fail(line, "the face uses vertex " + std::to_string(twice + 1) + " twice");
+        if (!tvs.empty() && tvs.size() != verts.size()) Fail(line, "some corners have texture vertices and some do not");
         doc_.faces.push_back(std::move(fl));
         faceVerts_.push_back(std::move(verts));
         faceTVerts_.push_back(std::move(tvs));
@@ -319,7 +353,7 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
         std::ifstream in;
         if (fs::is_regular_file(lib, ec)) in.open(lib, std::ios::binary);
         if (!in.is_open()) {
-            doc.warnings.push_back(lib + ": cannot open the material library");
+            doc.warnings.push_back(ShortName(lib) + ": cannot open the material library");
             allRead = false;
             continue;
         }
@@ -329,7 +363,7 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
         tinyobj::LoadMtl(&ids, &mats, &in, &warn, &err);
         std::istringstream lines(warn + "\n" + err);
         for (std::string w; std::getline(lines, w);)
-            if (!w.empty()) doc.warnings.push_back(lib + ": " + w);
+            if (!w.empty()) doc.warnings.push_back(ShortName(lib) + ": " + ShortName(w));
         for (const auto& [name, index] : ids)
             if (index >= 0 && index < static_cast<int>(mats.size()))
                 defined.emplace(name, MtlDefinition{mats[index], fs::path(lib).parent_path()});
@@ -337,7 +371,9 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
     for (ObjMaterial& m : doc.materials) {
         const auto it = defined.find(m.name);
         if (it == defined.end()) {
-            if (allRead) doc.warnings.push_back(doc.path + ": material '" + m.name + "' is not defined in any material library");
+            if (allRead)
+                doc.warnings.push_back(doc.path + ": material '" + ShortName(m.name) +
+                                       "' is not defined in any material library");
             continue;
         }
         const std::string& tex = it->second.material.diffuse_texname;
@@ -345,14 +381,15 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
         m.imagePath = (it->second.folder / fs::path(tex)).string();
         std::error_code ec;
         if (!fs::is_regular_file(m.imagePath, ec)) {
-            doc.warnings.push_back(m.imagePath + ": cannot open the image of material '" + m.name + "'");
+            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot open the image of material '" + ShortName(m.name) +
+                                   "'");
             continue;
         }
         int w = 0, h = 0, comp = 0;
         if (!stbi_info(m.imagePath.c_str(), &w, &h, &comp) || w <= 0 || h <= 0) {
             const char* why = stbi_failure_reason();
-            doc.warnings.push_back(m.imagePath + ": cannot read the size of the image of material '" + m.name +
-                                   "'" + (why ? std::string(" (") + why + ")" : std::string()));
+            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot read the size of the image of material '" +
+                                   ShortName(m.name) + "'" + (why ? std::string(" (") + why + ")" : std::string()));
             continue;
         }
         m.width = w;
@@ -361,13 +398,47 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
     }
 }
 
-// The whole file, or a MeshFileError saying why it cannot be read.
-std::string ReadWholeFile(const std::string& path) {
+// Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
+bool IsNonTextByte(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F; }
+
+// The 1-based line that byte offset `at` of content lies on (lines end at LF, CR LF or CR).
+int LineAt(std::string_view content, std::size_t at) {
+    long long line = 1;
+    for (std::size_t i = 0; i < at && i < content.size(); ++i)
+        if (content[i] == '\n' || (content[i] == '\r' && (i + 1 >= content.size() || content[i + 1] != '\n'))) ++line;
+    return static_cast<int>(std::min<long long>(line, std::numeric_limits<int>::max()));
+}
+
+std::string Hex2(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+// The whole file, or a MeshFileError saying why it cannot be read: it cannot be opened, it is
+// larger than maxBytes, or it holds a byte no text file holds (reading stops there, so an endless
+// binary stream such as /dev/zero is refused at once).
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw MeshFileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content;
+    std::vector<char> buf(std::size_t(1) << 20);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const std::size_t n = static_cast<std::size_t>(in.gcount());
+        if (n == 0) break;
+        const std::size_t from = content.size();
+        if (n > maxBytes - std::min(maxBytes, from))
+            throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
+                                             " bytes, the most an OBJ file may have here)");
+        content.append(buf.data(), n);
+        for (std::size_t i = from; i < content.size(); ++i)
+            if (IsNonTextByte(static_cast<unsigned char>(content[i])))
+                throw MeshFileError(path, LineAt(content, i),
+                                    "not an OBJ text file (it holds the byte " + Hex2(static_cast<unsigned char>(content[i])) +
+                                        ")");
+    }
     if (in.bad()) throw MeshFileError(path, 0, "cannot read the file");
     return content;
 }
@@ -392,29 +463,75 @@ std::string FormatTexVertex(const UVVert& p) {
 
 }  // namespace
 
-ObjDocument ReadObj(const std::string& path) {
-    ObjDocument doc;
-    doc.path = path;
-    const std::string content = ReadWholeFile(path);
-    Parser parser(path, doc);
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string_view text(content.data() + start, end - start);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        doc.lines.emplace_back(text);
-        if (doc.lines.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
-            throw MeshFileError(path, 0, "the file has too many lines");
-        parser.Line(text, static_cast<int>(doc.lines.size()));
-        start = end + 1;
+std::string ShortName(const std::string& name) {
+    constexpr std::size_t kKeep = 60;
+    std::size_t keep = std::min(name.size(), kKeep);
+    // Not in the middle of a UTF-8 sequence when the name is cut.
+    if (keep < name.size())
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    std::string out;
+    for (std::size_t i = 0; i < keep; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
-    parser.Finish();
-    LoadMaterials(doc, parser.Libraries());
-    return doc;
+    if (keep < name.size()) out += "... (" + std::to_string(name.size()) + " bytes)";
+    return out;
 }
 
-void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+ObjDocument ReadObj(const std::string& path, std::size_t maxBytes) {
+    try {
+        ObjDocument doc;
+        doc.path = path;
+        const std::string content = ReadWholeFile(path, maxBytes);
+        Parser parser(path, doc);
+        std::size_t start = 0;
+        if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            doc.bom = true;
+            start = 3;
+        }
+        while (start < content.size()) {
+            std::size_t end = content.find_first_of("\r\n", start);
+            std::size_t next = end + 1;
+            ObjLineEnd lineEnd = ObjLineEnd::LF;
+            if (end == std::string::npos) {
+                end = next = content.size();
+                lineEnd = ObjLineEnd::None;
+            } else if (content[end] == '\r') {
+                const bool crlf = end + 1 < content.size() && content[end + 1] == '\n';
+                lineEnd = crlf ? ObjLineEnd::CRLF : ObjLineEnd::CR;
+                next = end + (crlf ? 2 : 1);
+            }
+            const std::string_view text(content.data() + start, end - start);
+            doc.lines.emplace_back(text);
+            doc.lineEnds.push_back(lineEnd);
+            if (doc.lines.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
+                throw MeshFileError(path, 0, "the file has too many lines");
+            parser.Line(text, static_cast<int>(doc.lines.size()));
+            start = next;
+        }
+        parser.Finish();
+        LoadMaterials(doc, parser.Libraries());
+        return doc;
+    } catch (const std::bad_alloc&) {
+        throw MeshFileError(path, 0, "out of memory while reading the file (it is too large for this machine)");
+    }
+}
+
+namespace {
+
+const char* EndText(ObjLineEnd e) {
+    switch (e) {
+    case ObjLineEnd::None: return "";
+    case ObjLineEnd::LF: return "\n";
+    case ObjLineEnd::CRLF: return "\r\n";
+    case ObjLineEnd::CR: return "\r";
+    }
+    return "\n";
+}
+
+}  // namespace
+
+std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
     auto fail = [&](const std::string& message) { throw MeshFileError(outPath, 0, message); };
     const int numFaces = static_cast<int>(doc.faces.size());
     if (result.FNum() != numFaces)
@@ -467,17 +584,26 @@ void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const s
         insertAt = std::min(insertAt, static_cast<std::size_t>(li));
     }
 
+    // Each line keeps its own end; new vt lines take the end of the first vt line, else of the first
+    // line (LF when that line has none, being the last).
+    auto endOf = [&](std::size_t li) { return li < doc.lineEnds.size() ? doc.lineEnds[li] : ObjLineEnd::LF; };
+    ObjLineEnd newEnd = ObjLineEnd::None;
+    if (!doc.vtLines.empty()) newEnd = endOf(static_cast<std::size_t>(doc.vtLines.front()));
+    if (newEnd == ObjLineEnd::None && numLines > 0) newEnd = endOf(0);
+    if (newEnd == ObjLineEnd::None) newEnd = ObjLineEnd::LF;
+
     std::string out;
+    if (doc.bom) out += "\xEF\xBB\xBF";
     for (std::size_t li = 0; li <= numLines; ++li) {
         if (li == insertAt)
-            for (const UVVert& p : values) out += FormatTexVertex(p) + "\n";
+            for (const UVVert& p : values) out += FormatTexVertex(p) + EndText(newEnd);
         if (li == numLines) break;
         if (isVt[li]) continue;
         const std::string& line = doc.lines[li];
         const int fi = faceOfLine[li];
         if (fi < 0) {
             out += line;
-            out += '\n';
+            out += EndText(endOf(li));
             continue;
         }
         if (result.f[fi].GetFlag(MN_DEAD)) continue;
@@ -501,8 +627,12 @@ void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const s
             pos = corner.offset + corner.token.size();
         }
         out.append(line, pos, std::string::npos);
-        out += '\n';
+        out += EndText(endOf(li));
     }
-    WriteFileAtomically(outPath, out);
+    return out;
+}
+
+void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+    WriteFileAtomically(outPath, BuildObjText(doc, result, channel, outPath));
 }
 }  // namespace kvhost

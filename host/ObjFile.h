@@ -41,9 +41,14 @@ struct ObjMaterial {
     bool hasImage = false;      // the image was found and its size read
 };
 
+// How a line of the file ended: LF, CR LF, CR alone, or not at all (a last line without one).
+enum class ObjLineEnd : unsigned char { None, LF, CRLF, CR };
+
 struct ObjDocument {
     std::string path;                 // the file as given to ReadObj
-    std::vector<std::string> lines;   // every line of the file without its line end ("\n" or "\r\n")
+    bool bom = false;                 // the file starts with a UTF-8 byte-order mark (not part of lines[0])
+    std::vector<std::string> lines;   // every line of the file without its line end
+    std::vector<ObjLineEnd> lineEnds; // the end of each line, so that a rewrite keeps them
     std::vector<ObjFaceLine> faces;   // the face lines in file order: face k of mesh is faces[k]
     std::vector<int> vtLines;         // the 0-based line numbers of the `vt` lines
     MNMesh mesh;                      // channel 1 holds the file's `vt` coordinates (empty without any)
@@ -51,15 +56,29 @@ struct ObjDocument {
     std::vector<std::string> warnings;   // missing material libraries and images, one line each
 };
 
-// Reads an OBJ file and the MTL files it names. Throws MeshFileError naming the file and line of
-// the first fault (unreadable file, malformed number, bad index, bad face, over-shared edge).
-// Missing MTL files and images are warnings, not errors.
-ObjDocument ReadObj(const std::string& path);
+// The largest OBJ file ReadObj takes.
+inline constexpr std::size_t kMaxObjFileBytes = std::size_t(2) << 30;
 
-// Writes doc's lines to outPath with the coordinates of `channel` in result as the texture
+// Reads an OBJ file and the MTL files it names. Throws MeshFileError naming the file and line of
+// the first fault: unreadable file, larger than maxBytes, not a text file (a NUL or a control
+// byte other than TAB, CR, LF and FF), malformed number, bad index, bad face, over-shared edge,
+// no face at all. Vertex numbers in messages are the file's own (from 1). Lines end at LF, CR LF
+// or CR; a UTF-8 byte-order mark before the first line is skipped. Missing MTL files and images
+// are warnings, not errors.
+ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileBytes);
+
+// The text of doc rewritten with the coordinates of `channel` in result as the texture
 // coordinates. result must have doc.mesh's faces in the same order (dead faces are left out).
-// Throws MeshFileError, leaving any existing outPath untouched, when the channel does not give
-// every live face coordinates or the file cannot be written. outPath may equal doc.path.
+// Every kept line keeps its line end; a rewritten face line keeps the end of its line; new `vt`
+// lines take the end of the first `vt` line, else of the first line. Throws MeshFileError naming
+// outPath when the channel does not give every live face coordinates.
+std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
+
+// BuildObjText written to outPath through WriteFileAtomically; any existing outPath is untouched
+// on failure. outPath may equal doc.path.
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
+
+// A name or path shortened for a message: at most about 60 bytes, control bytes shown as '?'.
+std::string ShortName(const std::string& name);
 
 }  // namespace kvhost

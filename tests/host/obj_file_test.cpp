@@ -360,13 +360,102 @@ TEST(ObjWrite, OutputMayBeTheInput) {
 TEST(ObjRead, CrlfLineEndsAndTrailingWhitespace) {
     TempDir dir;
     const std::string in = dir / "in.obj", out = dir / "out.obj";
-    WriteText(in, "v 0 0 0  \r\nv 1 0 0\t\r\nv 0 1 0\r\nvt 0 0 \r\nvt 1 0\r\nvt 0 1\r\ns 2 \r\nf 1/1 2/2 3/3 \r\n");
+    const std::string text = "v 0 0 0  \r\nv 1 0 0\t\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\ns 2 \r\nf 1/1 2/2 3/3 \r\n";
+    WriteText(in, text);
     const ObjDocument doc = ReadObj(in);
     EXPECT_EQ(doc.lines[0], "v 0 0 0  ");
     EXPECT_EQ(doc.mesh.f[0].smGroup, 2u);
     EXPECT_EQ(CornerCoords(doc.mesh, 1), (std::vector<UVVert>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     WriteObj(doc, doc.mesh, 1, out);
-    EXPECT_EQ(ReadText(out), "v 0 0 0  \nv 1 0 0\t\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\ns 2 \nf 1/1 2/2 3/3 \n");
+    EXPECT_EQ(ReadText(out), text);
+}
+
+TEST(ObjWrite, LineEndsAndByteOrderMarkSurviveARewrite) {
+    // Each input is rewritten with its own coordinates (0.5 steps so that they print as written).
+    struct Case {
+        const char* name;
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"CR alone", "v 0 0 0\rv 1 0 0\rv 0 1 0\rvt 0 0\rvt 1 0\rvt 0 1\rf 1/1 2/2 3/3\r",
+         "v 0 0 0\rv 1 0 0\rv 0 1 0\rvt 0 0\rvt 1 0\rvt 0 1\rf 1/1 2/2 3/3\r"},
+        {"mixed: each line keeps its end, vt lines take the first vt line's",
+         "# a\r\nv 0 0 0\nv 1 0 0\rv 0 1 0\nvt 0 0\r\nvt 1 0\nvt 0 1\rf 1/1 2/2 3/3\r# b\n",
+         "# a\r\nv 0 0 0\nv 1 0 0\rv 0 1 0\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\nf 1/1 2/2 3/3\r# b\n"},
+        {"no vt: new lines take the first line's end", "# a\r\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "# a\r\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\r\nvt 1 0.5\r\nvt 0.5 1\r\nf 1/1 2/2 3/3\n"},
+        {"last line without an end", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3",
+         "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0.5 0.5\r\nvt 1 0.5\r\nvt 0.5 1\r\nf 1/1 2/2 3/3"},
+        {"the last line, a vt line without an end, is replaced",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nvt 0 0",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n"},
+        {"byte-order mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 0.5\nvt 0.5 1\nf 1/1 2/2 3/3\n"},
+        {"8-bit names and comments", "# caf\xE9\nusemtl \xFF\xFE m\xE4\x80\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "# caf\xE9\nusemtl \xFF\xFE m\xE4\x80\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 0.5\nvt 0.5 1\n"
+         "f 1/1 2/2 3/3\n"},
+    };
+    TempDir dir;
+    const std::string in = dir / "in.obj", out = dir / "out.obj";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(in, c.text);
+        const ObjDocument doc = ReadObj(in);
+        ASSERT_EQ(doc.mesh.VNum(), 3);
+        EXPECT_EQ(doc.mesh.P(0), Point3(0.0f, 0.0f, 0.0f));  // the first vertex is read after a mark
+        EXPECT_EQ(doc.mesh.f[0].vtx, (std::vector<int>{0, 1, 2}));
+        MNMesh result = doc.mesh;
+        if (!doc.mesh.MapHasData(1)) result.ApplyMapper(UVWMapper(), 1);
+        WriteObj(doc, result, 1, out);
+        EXPECT_EQ(ReadText(out), c.expected);
+    }
+}
+
+TEST(ObjRead, WholeFilesThatAreNoMeshAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        std::string says;
+    };
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    const Case cases[] = {
+        {"empty", "", 0, "no faces: the file is empty"},
+        {"only a byte-order mark", "\xEF\xBB\xBF", 0, "no faces: the file is empty"},
+        {"vertices only", "v 0 0 0\nv 1 0 0\n", 0, "no faces: the file has no 'f' line"},
+        {"a long token", std::string(1 << 20, 'x'), 0, "no faces: the file has no 'f' line"},
+        {"an image", png, 2, "not an OBJ text file (it holds the byte 0x1A)"},
+        {"a scene file", std::string("KELVANE-SCENE\0\1\0\0\0", 18), 1, "not an OBJ text file (it holds the byte 0x00)"},
+    };
+    TempDir dir;
+    const std::string in = dir / "in.obj";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(in, c.text);
+        try {
+            ReadObj(in);
+            ADD_FAILURE() << "no error";
+        } catch (const MeshFileError& e) {
+            EXPECT_EQ(e.file, in);
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_EQ(e.message, c.says);
+        }
+    }
+    // A file larger than the limit; an endless stream of NUL bytes is refused at its first byte.
+    WriteText(in, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    EXPECT_EQ(ReadObj(in, 32).faces.size(), 1u);
+    try {
+        ReadObj(in, 31);
+        ADD_FAILURE() << "no error";
+    } catch (const MeshFileError& e) {
+        EXPECT_EQ(e.message, "the file is too large (more than 31 bytes, the most an OBJ file may have here)");
+    }
+    try {
+        ReadObj("/dev/zero");
+        ADD_FAILURE() << "no error";
+    } catch (const MeshFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "/dev/zero:1: not an OBJ text file (it holds the byte 0x00)");
+    }
 }
 
 TEST(ObjRead, RelativeIndicesCountBackFromTheLine) {
@@ -407,27 +496,27 @@ TEST(ObjRead, SmoothingGroupBits) {
 
 TEST(ObjRead, BadInputNamesFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* says;
     };
     const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";  // lines 1-4
     const Case cases[] = {
-        {"f 1 2\n", 5, "face 0: a face needs at least 3 corners, this one has 2"},
-        {"f\n", 5, "face 0: a face needs at least 3 corners, this one has 0"},
-        {"f 1 0 3\n", 5, "face 0: vertex index 0 is not valid"},
-        {"f 1 2 5\n", 5, "face 0: vertex index 5 is out of range (4 vertices defined before this line)"},
-        {"f 1 2 -5\n", 5, "face 0: vertex index -5 is out of range"},
-        {"f 1 2 99999999999999999999\n", 5, "face 0: vertex index '99999999999999999999' is out of range"},
-        {"vt 0 0\nf 1/1 2/2 3/2\n", 6, "face 0: texture vertex index 2 is out of range"},
-        {"f 1//1 2//1 3//1\n", 5, "face 0: normal index 1 is out of range (0 normals"},
-        {"f 1 2 1\n", 5, "face 0: the face uses vertex 0 twice"},
-        {"f 1 2 3\nf 2 1 4\nf 1 2 4\n", 7, "face 2: the edge between vertices 0 and 1 is used by more than two faces"},
-        {"f 1 x 3\n", 5, "face 0: malformed vertex index 'x'"},
-        {"f 1/1/1/1 2 3\n", 5, "face 0: malformed corner '1/1/1/1'"},
-        {"f 1/ 2 3\n", 5, "face 0: malformed corner '1/'"},
-        {"f 1// 2 3\n", 5, "face 0: malformed corner '1//'"},
-        {"vt 0 0\nf 1/1 2 3\n", 6, "face 0: some corners have texture vertices and some do not"},
+        {"f 1 2\n", 5, "a face needs at least 3 corners, this one has 2"},
+        {"f\n", 5, "a face needs at least 3 corners, this one has 0"},
+        {"f 1 0 3\n", 5, "vertex index 0 is not valid"},
+        {"f 1 2 5\n", 5, "vertex index 5 is out of range (4 vertices defined before this line)"},
+        {"f 1 2 -5\n", 5, "vertex index -5 is out of range"},
+        {"f 1 2 99999999999999999999\n", 5, "vertex index '99999999999999999999' is out of range"},
+        {"vt 0 0\nf 1/1 2/2 3/2\n", 6, "texture vertex index 2 is out of range"},
+        {"f 1//1 2//1 3//1\n", 5, "normal index 1 is out of range (0 normals"},
+        {"f 1 2 1\n", 5, "the face uses vertex 1 twice"},
+        {"f 1 2 3\nf 2 1 4\nf 1 2 4\n", 7, "the edge between vertices 1 and 2 is used by more than two faces"},
+        {"f 1 x 3\n", 5, "malformed vertex index 'x'"},
+        {"f 1/1/1/1 2 3\n", 5, "malformed corner '1/1/1/1'"},
+        {"f 1/ 2 3\n", 5, "malformed corner '1/'"},
+        {"f 1// 2 3\n", 5, "malformed corner '1//'"},
+        {"vt 0 0\nf 1/1 2 3\n", 6, "some corners have texture vertices and some do not"},
         {"v 1 x 2\n", 5, "vertex: malformed number 'x'"},
         {"v 1 2\n", 5, "a vertex needs 3 coordinates, this one has 2"},
         {"v 1 2 3abc\n", 5, "malformed number '3abc'"},
@@ -440,6 +529,14 @@ TEST(ObjRead, BadInputNamesFileAndLine) {
         {"s on\n", 5, "malformed smoothing group 'on'"},
         {"s\n", 5, "a smoothing group needs a number or 'off'"},
         {"usemtl   \n", 5, "usemtl needs a material name"},
+        // Vertex numbers are the file's own, also for a relative index.
+        {"f 2 3 -3\n", 5, "the face uses vertex 2 twice"},
+        // Bytes no text file holds, on the line they are on (CR alone ends a line too).
+        {std::string("v 0 0 0\0\n", 10), 5, "not an OBJ text file (it holds the byte 0x00)"},
+        {"# \x01\n", 5, "not an OBJ text file (it holds the byte 0x01)"},
+        {"v 0 0 0\v\n", 5, "the byte 0x0B"},
+        {"# ok\r# \x7F\n", 6, "the byte 0x7F"},
+        {"# ok\r\n\x1B[0m\n", 6, "the byte 0x1B"},
     };
     TempDir dir;
     const std::string in = dir / "bad.obj";
