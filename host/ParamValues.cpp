@@ -2,7 +2,10 @@
 
 #include "host/HostError.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,14 +37,21 @@ void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name,
     switch (p->type) {
     case TYPE_FLOAT: {
         const float f = std::strtof(s, &end);
-        if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(f)) Bad(name, value, "not a finite number");
+        if (end == s || std::isspace(static_cast<unsigned char>(value[0]))) Bad(name, value, "not a number");
+        if (*end != '\0') Bad(name, value, "trailing text \"" + std::string(end) + "\" after the number");
+        if (!std::isfinite(f) && errno != ERANGE) Bad(name, value, "not a finite number");
+        if ((errno == ERANGE && std::fabs(f) <= FLT_MIN) || (f != 0.0f && std::fabs(f) < FLT_MIN))
+            Bad(name, value, "below the smallest float (" + FormatFloat(FLT_MIN) + "); use 0 or a larger number");
+        if (errno == ERANGE) Bad(name, value, "beyond the largest float (" + FormatFloat(FLT_MAX) + ")");
         if (p->hasRange && (f < p->fmin || f > p->fmax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
         block.SetValue(p->id, t, f);
         break;
     }
     case TYPE_INT: {
         const long v = std::strtol(s, &end, 10);
-        if (value.empty() || *end != '\0' || errno == ERANGE) Bad(name, value, "not a whole number");
+        if (end == s || std::isspace(static_cast<unsigned char>(value[0]))) Bad(name, value, "not a whole number");
+        if (*end != '\0') Bad(name, value, "trailing text \"" + std::string(end) + "\" after the number");
+        if (errno == ERANGE || v < INT_MIN || v > INT_MAX) Bad(name, value, "too large for a whole number");
         if (p->hasRange && (v < p->imin || v > p->imax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
         block.SetValue(p->id, t, static_cast<int>(v));
         break;

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -118,7 +119,13 @@ SceneValue ReadValue(Cursor& c, const std::string& path, const ParamBlockDesc2& 
         Refuse(path, param + " is of type " + TypeName(expected) + ", the file gives a value of type " +
                          TypeName(v.type));
     switch (v.type) {
-    case SCENE_FLOAT: v.f = std::bit_cast<float>(c.U32(named)); break;
+    case SCENE_FLOAT:
+        v.f = std::bit_cast<float>(c.U32(named));
+        // Refused as --set refuses it: a value the evaluation cannot use.
+        if (!std::isfinite(v.f))
+            Refuse(path, param + ": the value " + std::string(std::isnan(v.f) ? "nan" : v.f > 0 ? "inf" : "-inf") +
+                             " is not a finite number");
+        break;
     case SCENE_INT:
     case SCENE_BOOL: v.i = static_cast<int>(c.U32(named)); break;
     case SCENE_STRING: {

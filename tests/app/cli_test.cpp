@@ -143,7 +143,7 @@ TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
         {"unknown parameter", "map " + in + " -o OUT --set Colour=1", 2, "Colour"},
         {"out of range", "map " + in + " -o OUT --set MapCh=100", 2, "outside the range 1 to 99"},
         {"below a size range", "map " + in + " -o OUT --set Width=0", 2, "outside the range"},
-        {"not a number", "map " + in + " -o OUT --set Width=abc", 2, "not a finite number"},
+        {"not a number", "map " + in + " -o OUT --set Width=abc", 2, "not a number"},
         {"a switch takes 0 or 1", "map " + in + " -o OUT --set Fit=2", 2, "0 or 1"},
         {"not NAME=VALUE", "map " + in + " -o OUT --set Width", 2, "NAME=VALUE"},
         {"bad level", "map " + in + " -o OUT --level polygon", 2, "--level"},

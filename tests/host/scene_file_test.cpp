@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -122,6 +123,10 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
         {"trailing bytes", good + "x", "extra bytes after the modifier data (1)"},
         {"chunk longer than the data", Replace(good, 59, U32(17)), "ends early in chunk 0xFFE5"},
         {"chunk the modifier refuses", Fixture(ChunkPayload(2)), "the modifier refused its data"},
+        {"a value that is not a number", Replace(good, 25, F32(std::numeric_limits<float>::quiet_NaN())),
+         "parameter 0 \"Width\": the value nan is not a finite number"},
+        {"an infinite value", Replace(good, 25, F32(-std::numeric_limits<float>::infinity())),
+         "parameter 0 \"Width\": the value -inf is not a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
