@@ -8,7 +8,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <iostream>
 
 using kvhost::HostError;
@@ -104,6 +106,8 @@ int PrintInfo(const std::string& plugin, bool json) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};
     app.require_subcommand(1);
     std::string plugin;
@@ -131,7 +135,10 @@ int main(int argc, char** argv) {
     mapCmd->add_option("--get-uv-from-face", getUVFace,
                        "Read face F's coordinates back into the parameters after a first evaluation, then evaluate "
                        "again");
-    mapCmd->add_option("--forced-edge", map.forcedEdge, "Edge of that face to orient it by (with --get-uv-from-face)");
+    int forcedEdge = -1;
+    mapCmd->add_option("--forced-edge", forcedEdge,
+                       "Mesh edge index (as --report lists edges) of that face to orient it by (with "
+                       "--get-uv-from-face)");
     std::vector<std::string> chainDraws, chainOps;
     CLI::Option* chainOpt = mapCmd->add_option(
         "--chain", chainDraws, "F1,F2,...: draw a chain through these faces after the first evaluation (repeatable)");
@@ -156,9 +163,18 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const int rc = app.exit(e);
-        return rc == 0 ? 0 : kUsage;
+        // One line with the command's prefix, as every other error.
+        std::string text = e.what();
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", text.c_str());
+        return kUsage;
     }
 
     const std::string pluginPath = plugin.empty() ? kvhost::PluginModule::DefaultPath() : plugin;
@@ -179,6 +195,7 @@ int main(int argc, char** argv) {
         if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
         if (mapCmd->count("--channel")) map.channel = channel;
         if (mapCmd->count("--get-uv-from-face")) map.getUVFace = getUVFace;
+        if (mapCmd->count("--forced-edge")) map.forcedEdge = forcedEdge;
         // --chain and --chain-op run in the order they were given.
         size_t nextDraw = 0, nextOp = 0;
         for (CLI::Option* opt : mapCmd->parse_order()) {
@@ -188,13 +205,18 @@ int main(int argc, char** argv) {
         map.pluginPath = pluginPath;
         const kvhost::MapResult r = kvhost::RunMap(map);
         for (const std::string& w : r.warnings) std::fprintf(stderr, "kelvane: warning: %s\n", w.c_str());
-        std::printf("wrote %s: %d faces, texture coordinates from channel %d\n", map.output.c_str(), r.faces, r.channel);
+        std::printf("wrote %s: %d %s, texture coordinates from channel %d\n", map.output.c_str(), r.faces,
+                    r.faces == 1 ? "face" : "faces", r.channel);
         return 0;
     } catch (const HostError& e) {
         std::fprintf(stderr, "kelvane: %s\n", e.what());
         return e.kind == HostError::Usage ? kUsage : kBadInput;
     } catch (const kvhost::MeshFileError& e) {
         std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return kBadInput;
+    } catch (const std::bad_alloc&) {
+        if (map.input.empty()) std::fprintf(stderr, "kelvane: out of memory\n");
+        else std::fprintf(stderr, "kelvane: %s: out of memory (the mesh is too large for this machine)\n", map.input.c_str());
         return kBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvane: %s\n", e.what());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -86,14 +87,14 @@ std::string FollowLinks(const std::string& path) {
 }
 
 bool SameOutputFile(const std::string& a, const std::string& b) {
-    const std::string ra = FollowLinks(a), rb = FollowLinks(b);
     struct stat sa {}, sb {};
-    const bool hasA = ::stat(ra.c_str(), &sa) == 0, hasB = ::stat(rb.c_str(), &sb) == 0;
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
     if ((hasA && !S_ISREG(sa.st_mode)) || (hasB && !S_ISREG(sb.st_mode))) return false;
     if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     if (hasA != hasB) return false;
     std::error_code ea, eb;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(ra), ea), cb = fs::weakly_canonical(fs::absolute(rb), eb);
+    const fs::path ca = fs::weakly_canonical(fs::absolute(FollowLinks(a)), ea);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(FollowLinks(b)), eb);
     return !ea && !eb && ca == cb;
 }
 
@@ -108,19 +109,30 @@ void OutputFiles::Add(const std::string& path, std::string contents) {
     if (path.empty()) Fail(path, "no file name");
     Pending f;
     f.path = path;
-    f.target = FollowLinks(path);
+    f.target = path;
+    // The system follows the links (also those of /proc, such as /dev/stdout) to what exists.
     struct stat st {};
-    const bool exists = ::stat(f.target.c_str(), &st) == 0;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) Fail(path, ErrnoText("cannot reach the file", errno));
     if (exists && S_ISDIR(st.st_mode)) Fail(path, "cannot write the file: it is a folder");
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or FIFO: opened now so that a refusal comes before anything is written.
         files_.reserve(files_.size() + 1);
-        f.fd = ::open(f.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        f.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (f.fd < 0) Fail(path, ErrnoText("cannot open it for writing", errno));
         f.contents = std::move(contents);
         files_.push_back(std::move(f));
         return;
+    }
+    // The file replaced is the one the links lead to: an existing one by its real path, a new one
+    // where a (dangling) link points.
+    if (exists) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) Fail(path, ErrnoText("cannot reach the file", errno));
+        f.target = real;
+        std::free(real);
+    } else {
+        f.target = FollowLinks(path);
     }
     files_.reserve(files_.size() + 1);
     const int fd = CreateTemporary(path, f.target, &f.tmp);

@@ -41,6 +41,20 @@ int Number(const std::string& text, const std::string& item) {
     return static_cast<int>(v);
 }
 
+bool SameChains(const std::vector<KelvaneChainInfo>& a, const std::vector<KelvaneChainInfo>& b) {
+    auto sameElement = [](const KelvaneElementInfo& x, const KelvaneElementInfo& y) {
+        return x.face == y.face && x.edge == y.edge && x.vertex == y.vertex && x.angle == y.angle &&
+               x.offset == y.offset && x.scale == y.scale && x.flags == y.flags;
+    };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].active != b[i].active || a[i].elements.size() != b[i].elements.size()) return false;
+        for (std::size_t k = 0; k < a[i].elements.size(); ++k)
+            if (!sameElement(a[i].elements[k], b[i].elements[k])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ParsedChainOp ParseChainOp(const std::string& text) {
@@ -69,17 +83,33 @@ ParsedChainOp ParseChainOp(const std::string& text) {
               "move-front, move-back, delete-active, delete-all, cut F,G, join F,G, propagate [F])");
 }
 
-void RunChainSteps(IKelvane& modifier, const std::vector<ChainStep>& steps) {
+std::vector<std::string> RunChainSteps(IKelvane& modifier, const std::vector<ChainStep>& steps) {
+    std::vector<std::string> warnings;
     for (const ChainStep& s : steps) {
         if (s.draw) {
             std::string why;
             if (!modifier.DrawChain(ParseIndexList("--chain", s.text), &why))
                 throw HostError(HostError::Usage, "--chain " + s.text + ": " + why);
-        } else {
-            const ParsedChainOp p = ParseChainOp(s.text);
-            modifier.ChainOperation(p.op, p.a, p.b);
+            continue;
         }
+        const ParsedChainOp p = ParseChainOp(s.text);
+        const std::vector<KelvaneChainInfo> before = modifier.GetChains();
+        const int count = static_cast<int>(before.size());
+        const std::string op = "--chain-op \"" + s.text + "\": ";
+        const std::size_t warned = warnings.size();
+        if (count == 0) {
+            warnings.push_back(op + "there is no chain to act on");
+        } else if (p.op == KELVANE_CHAIN_ACTIVATE && (p.a < 0 || p.a >= count)) {
+            // The list activates the nearest chain; the user named one that is not there.
+            warnings.push_back(op + "there is no chain " + std::to_string(p.a) + " (chains are numbered 0 to " +
+                               std::to_string(count - 1) + "); chain " + std::to_string(p.a < 0 ? 0 : count - 1) +
+                               " is made active");
+        }
+        modifier.ChainOperation(p.op, p.a, p.b);
+        if (warnings.size() == warned && SameChains(before, modifier.GetChains()))
+            warnings.push_back(op + "found nothing to act on; the chains are unchanged");
     }
+    return warnings;
 }
 
 }  // namespace kvhost

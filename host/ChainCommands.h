@@ -21,7 +21,7 @@ struct ParsedChainOp {
 // Parses an operation ("extend 3", "cut 4,5", "grow", ...); throws HostError(Usage).
 ParsedChainOp ParseChainOp(const std::string& text);
 // Runs the steps in order on the modifier; throws HostError(Usage) for a chain the tool would
-// refuse.
-void RunChainSteps(IKelvane& modifier, const std::vector<ChainStep>& steps);
+// refuse. Answers a warning for each operation that found nothing to act on.
+std::vector<std::string> RunChainSteps(IKelvane& modifier, const std::vector<ChainStep>& steps);
 
 }  // namespace kvhost

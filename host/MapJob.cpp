@@ -10,8 +10,10 @@
 #include "host/SceneFile.h"
 #include "shell/KelvaneInterface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 namespace kvhost {
 
@@ -50,6 +52,64 @@ KelvaneRequest RequestFromName(const std::string& name) {
                     "--request " + name + ": expected image-aspect, fit-width, fit-height or size-from-fit");
 }
 
+// Refuses outputs that would destroy an input or each other, before anything is read or written.
+void CheckOutputPaths(const MapOptions& o) {
+    struct Named {
+        std::string option, path;
+        bool output;
+    };
+    const Named files[] = {
+        {"-o", o.output, true},
+        {"--report", o.reportPath, true},
+        {"--save-scene", o.saveScenePath, true},
+        {"the input", o.input, false},
+        {"--scene", o.scenePath, false},
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            const Named& a = files[i];
+            const Named& b = files[j];
+            if (!a.output || a.path.empty() || b.path.empty()) continue;
+            // OUT may be IN (the mesh is rewritten in place), and a scene may be saved over the one read.
+            if ((a.option == "-o" && b.option == "the input") || (a.option == "--save-scene" && b.option == "--scene"))
+                continue;
+            if (SameOutputFile(a.path, b.path))
+                throw HostError(HostError::Usage, a.option + " " + a.path + ": the same file as " + b.option + " " +
+                                                      b.path + "; writing it would destroy that file");
+        }
+    }
+}
+
+// A warning for each index of an option that lies outside the mesh: the evaluation skips it.
+void WarnOutside(const std::vector<int>& list, int count, const char* option, const char* kinds,
+                 const std::string& file, std::vector<std::string>& warnings) {
+    for (int i : list)
+        if (i < 0 || i >= count)
+            warnings.push_back(std::string(option) + " " + std::to_string(i) + ": " + file + " has " +
+                               std::to_string(count) + " " + kinds + " (indices start at 0); the evaluation skips it");
+}
+
+// Get UV from face F on the evaluated mesh, oriented by the forced edge when it is one of F's edges.
+void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, int face, std::optional<int> forcedEdge,
+                   const std::string& file, std::vector<std::string>& warnings) {
+    const std::string option = "--get-uv-from-face " + std::to_string(face);
+    if (face < 0 || face >= mesh.FNum())
+        throw HostError(HostError::Usage,
+                        option + ": " + file + " has " + std::to_string(mesh.FNum()) + " faces (indices start at 0)");
+    if (forcedEdge) {
+        const std::vector<int>& edges = mesh.f[face].edg;
+        if (std::find(edges.begin(), edges.end(), *forcedEdge) == edges.end()) {
+            std::string list;
+            for (int e : edges) list += (list.empty() ? "" : ",") + std::to_string(e);
+            warnings.push_back("--forced-edge " + std::to_string(*forcedEdge) + ": not an edge of face " +
+                               std::to_string(face) + " (its edges are " + list +
+                               "); the face's own orienting edge is used");
+        }
+    }
+    if (!kv.ReadUVFromFace(face, forcedEdge.value_or(-1)))
+        throw HostError(HostError::Usage, option + ": the face is not in the evaluated mesh");
+}
+
 }  // namespace
 
 const std::vector<std::string>& RequestNames() {
@@ -85,10 +145,16 @@ MapResult RunMap(const MapOptions& o) {
     for (const std::string& r : o.requests) requests.push_back(RequestFromName(r));
     if (o.channel && (*o.channel < 1 || *o.channel > 99))
         throw HostError(HostError::Usage, "--channel " + std::to_string(*o.channel) + ": expected 1 to 99");
+    if (o.forcedEdge && !o.getUVFace)
+        throw HostError(HostError::Usage, "--forced-edge " + std::to_string(*o.forcedEdge) +
+                                              ": it orients the face of --get-uv-from-face, which is not given");
+    CheckOutputPaths(o);
 
     ObjDocument doc = ReadObj(o.input);
     MapResult result;
     result.warnings = doc.warnings;
+    WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edges", o.input, result.warnings);
+    WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "faces", o.input, result.warnings);
 
     Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
     MNMesh mesh = doc.mesh;
@@ -96,6 +162,9 @@ MapResult RunMap(const MapOptions& o) {
     Select(mesh.f, o.selectFaces, "--select-faces", o.input);
     Select(mesh.e, o.selectEdges, "--select-edges", o.input);
     Select(mesh.v, o.selectVerts, "--select-verts", o.input);
+    int selectedFaces = 0;
+    for (const MNFace& f : mesh.f)
+        if (!f.GetFlag(MN_DEAD) && (level == MNM_SL_OBJECT || f.GetFlag(MN_SEL))) ++selectedFaces;
     scene.SetMesh(std::move(mesh));
     scene.Node()->SetMtl(BuildSceneMaterial(doc));
 
@@ -119,23 +188,41 @@ MapResult RunMap(const MapOptions& o) {
     // Steps that work on the evaluated mesh, then one more evaluation whose result is written.
     if (o.getUVFace || !o.chainSteps.empty()) {
         if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for these steps");
-        if (o.getUVFace && !kv->ReadUVFromFace(*o.getUVFace, o.forcedEdge))
-            throw HostError(HostError::Usage, "--get-uv-from-face " + std::to_string(*o.getUVFace) + ": " + o.input +
-                                                  " has " + std::to_string(out->GetMesh().FNum()) +
-                                                  " faces (indices start at 0)");
-        RunChainSteps(*kv, o.chainSteps);
+        if (o.getUVFace) GetUVFromFace(*kv, out->GetMesh(), *o.getUVFace, o.forcedEdge, o.input, result.warnings);
+        const std::vector<std::string> chainWarnings = RunChainSteps(*kv, o.chainSteps);
+        result.warnings.insert(result.warnings.end(), chainWarnings.begin(), chainWarnings.end());
+        const ParamDef* chainOn = block->GetDesc()->FindParamByName("Chain on");
+        if (!o.chainSteps.empty() && chainOn && !block->GetInt(chainOn->id, t))
+            result.warnings.push_back("\"Chain on\" is off: the chains are kept but not laid out (--set \"Chain on=1\")");
         out = scene.Evaluate();
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
     result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
-    // The report is built first so that a failure leaves neither file written.
-    const std::string report = o.reportPath.empty() ? std::string() : BuildReport(*block, t, kv, out->GetMesh());
-    const std::string sceneBytes =
-        o.saveScenePath.empty() ? std::string() : BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod());
-    WriteObj(doc, out->GetMesh(), result.channel, o.output);
-    if (!o.reportPath.empty()) WriteFileAtomically(o.reportPath, report);
-    if (!o.saveScenePath.empty()) WriteFileAtomically(o.saveScenePath, sceneBytes);
+
+    // The faces the evaluation works on: the selected ones (all at object level) and the picked ones.
+    int working = selectedFaces;
+    if (kv)
+        for (int f : kv->GetPickedFaces())
+            if (f >= 0 && f < out->GetMesh().FNum()) ++working;
+    const std::string nothingMapped = "nothing was mapped: no face is selected at " + o.level + " level";
+
+    // Every output is prepared before any is put in place, so a failure leaves all of them as they were.
+    std::string objText;
+    try {
+        objText = BuildObjText(doc, out->GetMesh(), result.channel, o.output);
+    } catch (const MeshFileError&) {
+        if (working == 0)
+            throw HostError(HostError::BadInput, nothingMapped + " (--select-faces or --pick-face give faces)");
+        throw;
+    }
+    if (working == 0) result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
+    OutputFiles outputs;
+    outputs.Add(o.output, std::move(objText));
+    if (!o.reportPath.empty()) outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()));
+    if (!o.saveScenePath.empty())
+        outputs.Add(o.saveScenePath, BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod()));
+    outputs.Commit();
     for (const MNFace& f : out->GetMesh().f)
         if (!f.GetFlag(MN_DEAD)) ++result.faces;
     return result;

@@ -27,7 +27,7 @@ struct MapOptions {
     std::string saveScenePath;   // scene file written after the last evaluation; empty: none
     // Get UV from face after the first evaluation, then a second evaluation.
     std::optional<int> getUVFace;
-    int forcedEdge = -1;
+    std::optional<int> forcedEdge;  // a mesh edge index; only with getUVFace
     // Chain drawings and operations after the first evaluation, in command-line order.
     std::vector<ChainStep> chainSteps;
     std::string pluginPath;      // empty: the plug-in beside the executable
@@ -39,7 +39,10 @@ struct MapResult {
     std::vector<std::string> warnings;
 };
 
-// Runs the job. Throws HostError (usage or bad input) or MeshFileError; OUT is then untouched.
+// Runs the job. Every output (OUT, the report, the scene file) is prepared first and put in place
+// only when all of them are ready. Throws HostError (usage or bad input) or MeshFileError; every
+// output path is then as it was. Outputs that name IN, the scene file read, or each other are a
+// usage error found before anything is read (OUT may be IN).
 MapResult RunMap(const MapOptions& options);
 
 // The names --request takes.

@@ -76,15 +76,18 @@ TEST_F(WriterTest, FifoIsWrittenStraightToNeverRenamedOver) {
     // A reader opened without waiting for a writer, so that the writer's open cannot block.
     const int reader = ::open(P("pipe").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    fs::create_symlink("pipe", P("pipe-link"));
     WriteFileAtomically(P("pipe"), "through the pipe");
+    WriteFileAtomically(P("pipe-link"), ", and through a link");
     char buf[64] = {};
     const ssize_t n = ::read(reader, buf, sizeof buf);
     ::close(reader);
-    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe, and through a link");
     struct stat st {};
     ASSERT_EQ(::lstat(P("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"pipe"}));
+    EXPECT_TRUE(fs::is_symlink(P("pipe-link")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"pipe", "pipe-link"}));
 }
 
 TEST_F(WriterTest, ReplacedFileKeepsPermissionBitsAndOwner) {
