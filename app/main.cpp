@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
         return kBadInput;
     } catch (const std::bad_alloc&) {
         if (map.input.empty()) std::fprintf(stderr, "kelvane: out of memory\n");
-        else std::fprintf(stderr, "kelvane: %s: out of memory (the mesh is too large for this machine)\n", map.input.c_str());
+        else
+            std::fprintf(stderr, "kelvane: %s: out of memory (the mesh is too large for this machine)\n",
+                         map.input.c_str());
         return kBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvane: %s\n", e.what());

@@ -100,7 +100,10 @@ void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, int face, std::optional<int
         const std::vector<int>& edges = mesh.f[face].edg;
         if (std::find(edges.begin(), edges.end(), *forcedEdge) == edges.end()) {
             std::string list;
-            for (int e : edges) list += (list.empty() ? "" : ",") + std::to_string(e);
+            for (int e : edges) {
+                if (!list.empty()) list += ',';
+                list += std::to_string(e);
+            }
             warnings.push_back("--forced-edge " + std::to_string(*forcedEdge) + ": not an edge of face " +
                                std::to_string(face) + " (its edges are " + list +
                                "); the face's own orienting edge is used");
@@ -193,7 +196,8 @@ MapResult RunMap(const MapOptions& o) {
         result.warnings.insert(result.warnings.end(), chainWarnings.begin(), chainWarnings.end());
         const ParamDef* chainOn = block->GetDesc()->FindParamByName("Chain on");
         if (!o.chainSteps.empty() && chainOn && !block->GetInt(chainOn->id, t))
-            result.warnings.push_back("\"Chain on\" is off: the chains are kept but not laid out (--set \"Chain on=1\")");
+            result.warnings.push_back(
+                "\"Chain on\" is off: the chains are kept but not laid out (--set \"Chain on=1\")");
         out = scene.Evaluate();
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
@@ -216,7 +220,8 @@ MapResult RunMap(const MapOptions& o) {
             throw HostError(HostError::BadInput, nothingMapped + " (--select-faces or --pick-face give faces)");
         throw;
     }
-    if (working == 0) result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
+    if (working == 0)
+        result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
     OutputFiles outputs;
     outputs.Add(o.output, std::move(objText));
     if (!o.reportPath.empty()) outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()));

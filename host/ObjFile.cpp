@@ -292,8 +292,8 @@ private:
         const long long n = static_cast<long long>(count);
         const long long resolved = v < 0 ? n + v : v - 1;
         if (resolved < 0 || resolved >= n)
-            Fail(line, std::string(kind) + " index " + std::to_string(v) + " is out of range (" + std::to_string(n) + " " +
-                           kinds + " defined before this line)");
+            Fail(line, std::string(kind) + " index " + std::to_string(v) + " is out of range (" + std::to_string(n) +
+                           " " + kinds + " defined before this line)");
         return static_cast<int>(resolved);
     }
 
@@ -363,7 +363,7 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
         tinyobj::LoadMtl(&ids, &mats, &in, &warn, &err);
         std::istringstream lines(warn + "\n" + err);
         for (std::string w; std::getline(lines, w);)
-            if (!w.empty()) doc.warnings.push_back(ShortName(lib) + ": " + ShortName(w));
+            if (!w.empty()) doc.warnings.push_back(ShortName(lib) + ": " + ShortName(w, 200));
         for (const auto& [name, index] : ids)
             if (index >= 0 && index < static_cast<int>(mats.size()))
                 defined.emplace(name, MtlDefinition{mats[index], fs::path(lib).parent_path()});
@@ -399,7 +399,9 @@ void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
 }
 
 // Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
-bool IsNonTextByte(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F; }
+bool IsNonTextByte(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+}
 
 // The 1-based line that byte offset `at` of content lies on (lines end at LF, CR LF or CR).
 int LineAt(std::string_view content, std::size_t at) {
@@ -433,11 +435,11 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
             throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
                                              " bytes, the most an OBJ file may have here)");
         content.append(buf.data(), n);
-        for (std::size_t i = from; i < content.size(); ++i)
-            if (IsNonTextByte(static_cast<unsigned char>(content[i])))
-                throw MeshFileError(path, LineAt(content, i),
-                                    "not an OBJ text file (it holds the byte " + Hex2(static_cast<unsigned char>(content[i])) +
-                                        ")");
+        for (std::size_t i = from; i < content.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(content[i]);
+            if (IsNonTextByte(c))
+                throw MeshFileError(path, LineAt(content, i), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
+        }
     }
     if (in.bad()) throw MeshFileError(path, 0, "cannot read the file");
     return content;
@@ -463,9 +465,8 @@ std::string FormatTexVertex(const UVVert& p) {
 
 }  // namespace
 
-std::string ShortName(const std::string& name) {
-    constexpr std::size_t kKeep = 60;
-    std::size_t keep = std::min(name.size(), kKeep);
+std::string ShortName(const std::string& name, std::size_t most) {
+    std::size_t keep = std::min(name.size(), most);
     // Not in the middle of a UTF-8 sequence when the name is cut.
     if (keep < name.size())
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;

@@ -78,7 +78,8 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
 // on failure. outPath may equal doc.path.
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
-// A name or path shortened for a message: at most about 60 bytes, control bytes shown as '?'.
-std::string ShortName(const std::string& name);
+// A name or path shortened for a message: its first `most` bytes (not cutting a UTF-8 sequence)
+// and its length, control bytes shown as '?'.
+std::string ShortName(const std::string& name, std::size_t most = 60);
 
 }  // namespace kvhost

@@ -37,7 +37,8 @@ protected:
             {"{IN}", Path("in.obj")}, {"{OUT}", Path("out.obj")}, {"{REP}", Path("r.json")},
             {"{SCN}", Path("s.kvs")}, {"{DIR}", Path("")}};
         for (const auto& [key, value] : names)
-            for (auto at = s.find(key); at != std::string::npos; at = s.find(key)) s.replace(at, std::string(key).size(), value);
+            for (auto at = s.find(key); at != std::string::npos; at = s.find(key))
+                s.replace(at, std::string(key).size(), value);
         return s;
     }
 };
@@ -67,7 +68,8 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
     const Case cases[] = {
         {"empty file", "{DIR}empty.obj" + outputs, 1, {"{DIR}empty.obj: no faces: the file is empty"}},
         {"an image", png + outputs, 1, {png + ":2: not an OBJ text file (it holds the byte 0x1A)"}},
-        {"a scene file", "{DIR}scene.obj" + outputs, 1, {"{DIR}scene.obj:1: not an OBJ text file (it holds the byte 0x00)"}},
+        {"a scene file", "{DIR}scene.obj" + outputs, 1,
+         {"{DIR}scene.obj:1: not an OBJ text file (it holds the byte 0x00)"}},
         {"one 100 MB token", "{DIR}token.obj" + outputs, 1, {"{DIR}token.obj: no faces: the file has no 'f' line"}},
         {"endless zero bytes", "/dev/zero" + outputs, 1, {"/dev/zero:1: not an OBJ text file"}},
         {"vertex twice, in the file's numbering", "{DIR}twice.obj" + outputs, 1,
@@ -148,7 +150,8 @@ TEST_F(HostileInput, RunsThatSucceedSayWhatTheySkipped) {
           "warning: --pick-face 7: {IN} has 2 faces", "wrote {OUT}: 2 faces"}},
         {"a long material name is shortened", "{DIR}long_name.obj -o {OUT}",
          {"material 'mmmmmmmmmm", "... (1048576 bytes)' is not defined"}},
-        {"activate a chain that is not there", "{DIR}row.obj -o {OUT} --set \"Chain on=1\" --chain 0,1 --chain-op \"activate 99\"",
+        {"activate a chain that is not there",
+         "{DIR}row.obj -o {OUT} --set \"Chain on=1\" --chain 0,1 --chain-op \"activate 99\"",
          {"warning: --chain-op \"activate 99\": there is no chain 99 (chains are numbered 0 to 0)"}},
         {"cut where no chain runs", "{DIR}row.obj -o {OUT} --set \"Chain on=1\" --chain 0,1 --chain-op \"cut 99,100\"",
          {"warning: --chain-op \"cut 99,100\": found nothing to act on"}},

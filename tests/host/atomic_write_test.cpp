@@ -44,7 +44,8 @@ protected:
     // Every name in the folder and its subfolders, sorted: no temporary file may be left.
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(dir_)) out.push_back(e.path().lexically_relative(dir_).string());
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            out.push_back(e.path().lexically_relative(dir_).string());
         std::sort(out.begin(), out.end());
         return out;
     }

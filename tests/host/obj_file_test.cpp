@@ -360,7 +360,8 @@ TEST(ObjWrite, OutputMayBeTheInput) {
 TEST(ObjRead, CrlfLineEndsAndTrailingWhitespace) {
     TempDir dir;
     const std::string in = dir / "in.obj", out = dir / "out.obj";
-    const std::string text = "v 0 0 0  \r\nv 1 0 0\t\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\ns 2 \r\nf 1/1 2/2 3/3 \r\n";
+    const std::string text =
+        "v 0 0 0  \r\nv 1 0 0\t\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\ns 2 \r\nf 1/1 2/2 3/3 \r\n";
     WriteText(in, text);
     const ObjDocument doc = ReadObj(in);
     EXPECT_EQ(doc.lines[0], "v 0 0 0  ");
