@@ -92,6 +92,7 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
         {"not a number", "{IN}" + outputs + " --set Width=nan", 2, {"--set \"Width=nan\": not a finite number"}},
         {"report over the input", "{IN} -o {OUT} --report {IN}", 2,
          {"--report {IN}: the same file as the input {IN}"}},
+        {"report over the output", "{IN} -o {OUT} --report {OUT}", 2, {"-o {OUT}: the same file as --report {OUT}"}},
         {"report over the input by a hard link", "{IN} -o {OUT} --report {DIR}in-hard.obj", 2,
          {"--report {DIR}in-hard.obj: the same file as the input {IN}"}},
         {"scene over the output", "{IN}" + outputs.substr(0, outputs.find(" --save-scene")) + " --save-scene {OUT}", 2,
