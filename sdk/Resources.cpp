@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include "Gdi.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
