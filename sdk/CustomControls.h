@@ -37,12 +37,12 @@ public:
 // One button added to a tool bar.
 class ToolButtonItem {
 public:
-    ToolButtonItem(ToolItemType type, int outEnabled, int inEnabled, int outDisabled, int inDisabled, int width,
-                   int height, int buttonWidth, int buttonHeight, int id, int helpId = 0,
-                   const char* label = nullptr, int orientation = 31)
-        : type(type), outEnabled(outEnabled), inEnabled(inEnabled), outDisabled(outDisabled),
-          inDisabled(inDisabled), imageWidth(width), imageHeight(height), buttonWidth(buttonWidth),
-          buttonHeight(buttonHeight), id(id), helpId(helpId), label(label ? label : ""), orientation(orientation) {}
+    ToolButtonItem(ToolItemType itemType, int outEn, int inEn, int outDis, int inDis, int width, int height,
+                   int btnWidth, int btnHeight, int itemId, int help = 0, const char* text = nullptr,
+                   int orient = 31)
+        : type(itemType), outEnabled(outEn), inEnabled(inEn), outDisabled(outDis), inDisabled(inDis),
+          imageWidth(width), imageHeight(height), buttonWidth(btnWidth), buttonHeight(btnHeight), id(itemId),
+          helpId(help), label(text ? text : ""), orientation(orient) {}
     ToolItemType type;
     int outEnabled, inEnabled, outDisabled, inDisabled;
     int imageWidth, imageHeight;
@@ -107,6 +107,10 @@ public:
     virtual BOOL IsEnabled() = 0;
     virtual HWND GetHwnd() = 0;
 };
+
+// The item a tool bar's button (by position) was added with, and its pressed and enabled state;
+// false when the tool bar or the position does not exist. For the host's drawing and reports.
+bool GetToolbarItem(HWND toolbar, int index, ToolButtonItem* item, bool* checked, bool* enabled);
 
 ICustToolbar* GetICustToolbar(HWND wnd);
 void ReleaseICustToolbar(ICustToolbar* tb);

@@ -57,6 +57,9 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 // toggles in the window's overlay.
 BOOL LineTo(HDC dc, int x, int y);
 
+// The colour the host draws XOR lines over its viewports with.
+COLORREF ComputeViewportXORDrawColor();
+
 // The XOR segments now on a window, each {x0, y0, x1, y1}, and the host's clearing of them.
 struct XorSegment {
     int x0, y0, x1, y1;

@@ -14,7 +14,7 @@ enum : UINT {
     WM_DESTROY = 0x0002,
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,
-    CC_SPINNER_CHANGE = 0x0500,  // a spinner's value changed (wParam low word: its id)
+    CC_SPINNER_CHANGE = 0x0500,  // a spinner's value changed (wParam low word: its id; lParam: its window)
 };
 
 // Control styles recorded from dialog templates (BS_*, SS_*, WS_*).
