@@ -42,6 +42,11 @@ public:
     BOOL HasUVW() override { return TRUE; }
     void SetGenUVW(BOOL) override { HasUVW(); }
     void NotifyPreCollapse(INode* node, IDerivedObject* derObj, int index) override;
+    // Editing (ui/EditLifecycle.cpp): the rollouts, the keys and the fifteen tools while open.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+    // Ends the running tool.
+    void NotifyPostCollapse(INode* node, Object* obj, IDerivedObject* derObj, int index) override;
     Interval LocalValidity(TimeValue t) override;
     ChannelMask ChannelsUsed() override { return kChannels; }
     ChannelMask ChannelsChanged() override { return kChannels; }
@@ -65,6 +70,13 @@ public:
     std::vector<KelvaneChainInfo> GetChains() const override;
     std::vector<KelvaneFrameInfo> GetFrames() const override;
     std::vector<Point3> GetMapCenters() const override { return mapCenters; }
+    int CurrentTool() const override;
+
+    // Switches tool (a ToolId) on, or off when it is the current tool; nothing while the modifier
+    // is not open for editing or for a number out of range.
+    void ToggleTool(int tool);
+    // Shows the arrow cursor and ends whichever of the fifteen tools is the current command mode.
+    void ExitTools();
 
     // Writes the values of the "Default" button into the block at t.
     void SetDefaultParams(TimeValue t);

@@ -1,5 +1,7 @@
 #include "ui/EditState.h"
 
 IObjParam* editIp = nullptr;
+KVActionCB* actionCallback = nullptr;
+std::array<CommandMode*, TOOL_COUNT> toolModes{};
 HWND generalRolloutWnd = nullptr;
 HWND chainsRolloutWnd = nullptr;
