@@ -36,6 +36,9 @@ public:
     }
     ReferenceTarget* Clone(RemapDir& remap) override;
     int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*, ModContext*) override { return 1; }
+    // Draws the selected edges, the chains and the map centres while "Show map centers" is on
+    // (Display.cpp); 0 when the node's object cannot be drawn as a poly mesh.
+    int Display(TimeValue t, INode* node, ViewExp* vpt, int flags, ModContext* mc) override;
     CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
     const char* GetObjectName() override;
     BOOL ChangeTopology() override { return FALSE; }
