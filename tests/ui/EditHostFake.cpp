@@ -1,7 +1,9 @@
 #include "ui/EditHostFake.h"
 
 #include "sdk/ClassDesc.h"
+#include "sdk/Resources.h"
 #include "shell/FrameParams.h"
+#include "support/PluginSupport.h"
 #include "ui/EditState.h"
 
 #include <algorithm>
@@ -25,23 +27,6 @@ public:
 
 private:
     MouseCallBack proc_;
-};
-
-// Controls the procedures use besides those the block binds.
-struct ExtraControl {
-    MapID map;
-    int id;
-    const char* cls;
-};
-const ExtraControl kExtras[] = {
-    {MAP_GENERAL, 1132, CUSTTOOLBARWINDOWCLASS}, {MAP_GENERAL, 1011, "BUTTON"}, {MAP_GENERAL, 1032, "BUTTON"},
-    {MAP_TRANSFORM, 1009, "BUTTON"},             {MAP_TRANSFORM, 1013, "BUTTON"}, {MAP_TRANSFORM, 1014, "BUTTON"},
-    {MAP_CHAINS, 1132, CUSTTOOLBARWINDOWCLASS},  {MAP_CHAINS, 1133, CUSTTOOLBARWINDOWCLASS},
-    {MAP_CHAINS, 1032, "BUTTON"}, {MAP_CHAINS, 1033, "BUTTON"}, {MAP_CHAINS, 1034, "BUTTON"},
-    {MAP_CHAINS, 1035, "BUTTON"}, {MAP_CHAINS, 1036, "BUTTON"}, {MAP_CHAINS, 1037, "BUTTON"},
-    {MAP_CHAINS, 1038, "BUTTON"}, {MAP_CHAINS, 1039, "BUTTON"}, {MAP_CHAINS, 1040, "BUTTON"},
-    {MAP_CHAINS, 1043, "BUTTON"}, {MAP_CHAINS, 1044, "BUTTON"}, {MAP_CHAINS, 1045, "BUTTON"},
-    {MAP_CHAINS, 1049, "BUTTON"}, {MAP_CHAINS, 1046, "STATIC"},
 };
 
 }  // namespace
@@ -156,18 +141,10 @@ void FakeEditHost::OpenParamMaps(ClassDesc2* cd, ReferenceMaker* obj, ULONG) {
         map->id = r.id;
         map->pb = pb;
         map->wnd = CreateWindowHandle(nullptr, r.dialogId, "#32770", "");
-        for (const ParamDef& p : pbd->Params()) {
-            if (p.mapId != r.id) continue;
-            for (size_t i = 0; i < p.ctrlIds.size(); ++i) {
-                const char* cls = "BUTTON";
-                if (p.ctrlType == TYPE_SPINNER) cls = i == 0 ? CUSTEDITWINDOWCLASS : SPINNERWINDOWCLASS;
-                if (p.ctrlType == TYPE_EDITBOX) cls = CUSTEDITWINDOWCLASS;
-                if (p.ctrlType == TYPE_CHECKBUTTON) cls = CUSTBUTTONWINDOWCLASS;
-                CreateWindowHandle(map->wnd, p.ctrlIds[i], cls, "");
-            }
-        }
-        for (const ExtraControl& e : kExtras)
-            if (e.map == r.id) CreateWindowHandle(map->wnd, e.id, e.cls, e.id == 1046 ? "n" : "");
+        // One child per control of the module's dialog template.
+        if (const DialogTemplate* dlg = FindDialogTemplate(EnsurePluginLoaded(), r.dialogId))
+            for (const DialogItemTemplate& item : dlg->items)
+                if (item.id != -1) CreateWindowHandle(map->wnd, item.id, item.className, item.caption);
         Map* m = map.get();
         SetWindowProc(map->wnd, [m](HWND, UINT msg, WPARAM wParam, LPARAM) -> LRESULT {
             if (msg == CC_SPINNER_CHANGE) m->SpinnerChanged(LOWORD(wParam));

@@ -2,6 +2,7 @@
 // logs every enter and exit, an action manager, a redraw counter, and the five rollouts built by
 // hand (a window per rollout, a child per control) with a parameter map that sets the bound
 // controls from the block and writes a user's clicks into it before the dialog procedure hears.
+// The rollouts' controls come from the module's dialog templates.
 #pragma once
 #include "sdk/CommandMode.h"
 #include "sdk/CustomControls.h"
