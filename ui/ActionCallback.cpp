@@ -1,3 +1,4 @@
+// Keys 1 to 5 of the action table: each toggles one of the five mapping tools.
 #include "ui/ActionCallback.h"
 
 #include "engine/Kelvane.h"

@@ -1,3 +1,5 @@
+// The fifteen tools' command modes: their shared answers, and the tool-bar button or parameter
+// each one checks while it runs.
 #include "ui/CommandModes.h"
 
 #include "engine/Kelvane.h"

@@ -1,3 +1,4 @@
+// Helpers of the rollout procedures that go through the host's control interfaces.
 #include "ui/DlgControls.h"
 
 #include "engine/Kelvane.h"

@@ -1,3 +1,4 @@
+// The module-wide editing state.
 #include "ui/EditState.h"
 
 IObjParam* editIp = nullptr;

@@ -1,3 +1,4 @@
+// Tool bars of the General and Chains rollouts, each with an image list of its own.
 #include "ui/ToolBars.h"
 
 #include "sdk/CustomControls.h"

@@ -1,3 +1,4 @@
+// The frame every tool's mouse procedure runs in, and the process-wide cursor handles.
 #include "ui/ToolFrame.h"
 
 #include "engine/Kelvane.h"

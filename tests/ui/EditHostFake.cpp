@@ -1,3 +1,4 @@
+// The fake editing host of the editing tests.
 #include "ui/EditHostFake.h"
 
 #include "sdk/ClassDesc.h"

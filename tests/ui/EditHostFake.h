@@ -1,8 +1,6 @@
-// A small editing host for the plug-in's editing tests: a command-mode stack over a base mode that
-// logs every enter and exit, an action manager, a redraw counter, and the five rollouts built by
-// hand (a window per rollout, a child per control) with a parameter map that sets the bound
-// controls from the block and writes a user's clicks into it before the dialog procedure hears.
-// The rollouts' controls come from the module's dialog templates.
+// A small editing host for the editing tests: a logged command-mode stack over a base mode, an
+// action manager, a redraw count, and rollouts built from the module's dialog templates with a
+// parameter map that writes a user's clicks into the block before the dialog procedure hears.
 #pragma once
 #include "sdk/CommandMode.h"
 #include "sdk/CustomControls.h"
