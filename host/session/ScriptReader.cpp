@@ -102,6 +102,9 @@ bool IsOffset(const ScriptWord& w) {
     return !w.quoted && w.text.size() > 1 && (w.text[0] == '+' || w.text[0] == '-');
 }
 
+// Pixels and offsets stay within a million, far beyond any window, so sums never overflow.
+constexpr int kMaxPixel = 1000000;
+
 ScriptPoint Point(Words& w) {
     ScriptPoint p;
     const ScriptWord& first = w.Next("a point (X Y, face F, edge E or vertex V)");
@@ -112,13 +115,14 @@ ScriptPoint Point(Words& w) {
         int x = 0;
         if (first.quoted || !ParseInt(first.text, &x))
             w.Fail("expected a point (X Y, face F, edge E or vertex V), not \"" + first.text + "\"");
+        if (x < -kMaxPixel || x > kMaxPixel) w.Fail("the point's X " + first.text + " is beyond a million pixels");
         p.x = x;
-        p.y = w.Int("the point's Y");
+        p.y = w.IntIn("the point's Y", -kMaxPixel, kMaxPixel);
     }
     if (w.More() && IsOffset(w.Peek())) {
-        p.dx = w.Int("an offset +DX");
+        p.dx = w.IntIn("an offset +DX", -kMaxPixel, kMaxPixel);
         if (!w.More() || !IsOffset(w.Peek())) w.Fail("an offset takes two signed numbers: +DX -DY");
-        p.dy = w.Int("an offset +DY");
+        p.dy = w.IntIn("an offset +DY", -kMaxPixel, kMaxPixel);
     }
     return p;
 }
