@@ -294,6 +294,32 @@ TEST_F(EditTest, ClosedEditingIgnoresToolSwitches) {
     EXPECT_EQ(mod->CurrentTool(), -1);
 }
 
+// ExitTools asks for the current mode afresh at each tool of its order, so of two stacked tools it
+// ends the lower one too only when its number comes later in that order.
+TEST_F(EditTest, ExitToolsWalksTheToolsInItsOrder) {
+    struct Case {
+        int lower, upper;
+        Log left;
+    };
+    const Case cases[] = {
+        {TOOL_MOVE, TOOL_PICK_EDGE, {"base"}},        // 0 first, then 2
+        {TOOL_PICK_EDGE, TOOL_MOVE, {"base", "0"}},   // 0 was passed before 2 ended
+        {TOOL_CHAIN, TOOL_GET_UV, {"base"}},          // 9 comes before 5
+        {TOOL_GET_UV, TOOL_CHAIN, {"base", "9"}},
+        {TOOL_CHAIN_JOIN, TOOL_CHAIN_FLIP, {"base"}},  // 7 before 10 and 11
+        {TOOL_CHAIN_SELECT, TOOL_CHAIN_FLIP, {"base", "8"}},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << " under " << c.upper);
+        host.PushCommandMode(toolModes[c.lower]);
+        host.PushCommandMode(toolModes[c.upper]);
+        mod->ExitTools();
+        EXPECT_EQ(host.Stack(), c.left);
+        while (host.stack.size() > 1) host.PopCommandMode();
+    }
+}
+
 TEST_F(EditTest, CollapseEndsTheRunningTool) {
     Open();
     host.Click(MAP_CHAINS, 1042);
