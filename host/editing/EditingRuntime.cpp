@@ -47,6 +47,7 @@ EditingRuntime::EditingRuntime(Scene& scene) : scene_(scene), impl_(std::make_un
     }
     impl_->watcher = std::make_unique<ChangeWatcher>(scene.Node(), scene.Block());
     SetCOREInterface(this);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (ClassDesc* cd = scene.Module().ClassDescAt(0))
         for (int i = 0; i < cd->NumActionTables(); ++i)
             if (ActionTable* t = cd->GetActionTable(i)) impl_->tables.emplace_back(t);

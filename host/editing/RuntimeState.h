@@ -22,7 +22,7 @@ struct EditingRuntime::Impl {
     std::unique_ptr<ChangeWatcher> watcher;
     bool open = false;
     bool collapsed = false;
-    bool redrawAsked = false;
+    bool redrawAsked = true;  // the viewports are drawn once at the start
     int redraws = 0;
     // The plug-in's action tables, asked for once; the host owns them.
     ActionTables tables;

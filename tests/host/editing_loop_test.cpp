@@ -5,6 +5,7 @@
 
 #include "sdk/Gdi.h"
 #include "host/HostError.h"
+#include "host/editing/ChangeWatcher.h"
 #include "shell/FrameParams.h"
 
 #include <cmath>
@@ -17,7 +18,11 @@ using Lines = std::vector<std::string>;
 }  // namespace
 
 TEST_F(EditingLoop, EvaluatesOnceAfterAChangeAndNotForAFreeMove) {
+    // The viewports are drawn once at the start.
+    const int first = Evaluations();
     runtime->RunLoop();
+    EXPECT_EQ(Evaluations(), first + 1);
+    EXPECT_EQ(runtime->RedrawCount(), 1);
     const int evals = Evaluations(), redraws = runtime->RedrawCount();
     runtime->RunLoop();
     EXPECT_EQ(Evaluations(), evals) << "nothing changed";
@@ -54,6 +59,7 @@ TEST_F(EditingLoop, EvaluatesOnceAfterAChangeAndNotForAFreeMove) {
 }
 
 TEST_F(EditingLoop, RedrawClearsTheXorOverlay) {
+    runtime->RunLoop();
     HWND wnd = runtime->ViewportWindow(1);
     HDC dc = GetDC(wnd);
     SetROP2(dc, R2_XORPEN);
@@ -96,4 +102,25 @@ TEST_F(EditingLoop, CollapseLeavesTheEvaluatedMeshWithoutTheModifier) {
     EXPECT_THROW(runtime->Collapse(), kvhost::HostError);
     runtime->RedrawViews(0);
     runtime->RunLoop();
+}
+
+TEST(EditingChangeWatcher, RemembersChangesOutsideTheHostsOwnWorkAndTheModifiersDisplay) {
+    ReferenceTarget node, block;
+    kvhost::ChangeWatcher w(&node, &block);
+    EXPECT_FALSE(w.TakeChange());
+    block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_TRUE(w.TakeChange());
+    EXPECT_FALSE(w.TakeChange()) << "taken once";
+    w.Ignore(true);
+    node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    w.Ignore(false);
+    EXPECT_FALSE(w.TakeChange()) << "the host's own evaluation asks for nothing";
+    EXPECT_FALSE(w.ModDisplayOn());
+    node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_ON);
+    EXPECT_TRUE(w.ModDisplayOn());
+    node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_OFF);
+    EXPECT_FALSE(w.ModDisplayOn());
+    w.DropBlock();
+    block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_FALSE(w.TakeChange());
 }
