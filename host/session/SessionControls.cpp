@@ -71,6 +71,8 @@ void SessionRunner::ControlLine(const ScriptCommand& c) {
             if (v.dialogId == c.rollout)
                 for (const ControlView& cv : v.controls)
                     if (cv.id == id) kind = cv.kind;
+        // An edit that refuses the text is one linked to a spinner: it takes numbers only.
+        if (c.name == "edit" && kind == "custedit") Fail(c, control + " takes a number, not \"" + c.text + "\"");
         Fail(c, control + " is a " + kind + ": `" + c.name + "` does not work on it");
     }
     }

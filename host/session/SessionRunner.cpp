@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace kvhost {
 
 SessionRunner::SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings)
@@ -194,6 +196,10 @@ int SessionRunner::EvaluatedChannel() {
 
 void SessionRunner::Output(const ScriptCommand& c) {
     EditingRuntime& rt = Runtime(c);
+    // Outputs replace regular files only: a device, pipe or folder of that name is left alone.
+    struct stat st {};
+    if (::stat(c.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ScriptError(ScriptError::BadFile, c.line, c.path + ": not a regular file; it is not replaced");
     if (c.name == "report") {
         WriteFileAtomically(c.path, SessionReport(rt).dump(2) + "\n");
         return;

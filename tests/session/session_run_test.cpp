@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 class SessionRun : public kvtest::CommandTest {
@@ -54,6 +56,16 @@ TEST_F(SessionRun, StateRulesAndExitStatuses) {
         {L + "button general 1011\n", 2, "2: button: the modifier is not open: `open` it first"},
         {L + "open\nbutton general 4242\n", 2, "3: button: rollout general has no control 4242"},
         {L + "open\ncheck 103 \"Nothing\"\n", 2, "3: check: rollout 103 has no control \"Nothing\""},
+        {L + "open\nedit general 1100 abc\n", 2, "3: edit: control 1100 of rollout general takes a number, not \"abc\""},
+        {L + "open\nedit general 1101 5\n", 2, "3: edit: control 1101 of rollout general is a spinner: `edit` does not work on it"},
+        {L + "open\ncheck transform \"Flip\"\n", 2,
+         "3: check: \"Flip\" names 3 controls of rollout transform: use the control id"},
+        {L + "open\ntool general 1132 99\n", 2, "3: tool: no tool-bar button 99 in control 1132 of rollout general"},
+        {L + "open\nedit general 1100 7\nexpect parameters.MapCh == 7\n", 0, ""},
+        {L + "open\nspin general 1136 1\nexpect \"parameters.Weld treshold\" ~= 0.1 1e-6\n", 0,
+         "3: warning: spin: control 1136 of rollout general is disabled; the line does nothing"},
+        {L + "open\nbutton chains \"Grow\"\n", 0,
+         "3: warning: button: control 1036 \"Grow\" of rollout chains is disabled; the line does nothing"},
         {L + "select-faces 0,2\n", 2, "2: select-faces: 2: the mesh has 2 faces (indices start at 0)"},
         {L + "invisible-edges 7\n", 2, "2: invisible-edges: 7: the mesh has 7 edges (indices start at 0)"},
         {L + "view 64 48 45 1 1 1 1 1 1\n", 2, "2: view: the eye equals the target"},
@@ -88,6 +100,17 @@ TEST_F(SessionRun, FileErrorsNameTheFileAndEarlierOutputsStay) {
     r = Play(Load() + "report " + Path("no/such/dir/r.json") + "\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(":2: "), std::string::npos) << r.err;
+
+    // Outputs never replace a special file (a pipe here) or a folder.
+    std::filesystem::create_directory(Path("dir.svg"));
+    ASSERT_EQ(::mkfifo(Path("pipe.svg").c_str(), 0600), 0);
+    for (const std::string& out : {Path("pipe.svg"), Path("dir.svg")}) {
+        r = Play(Load() + "snapshot " + out + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, Path("s.ks") + ":2: " + out + ": not a regular file; it is not replaced\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Path("dir.svg")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe.svg")));
 
     r = Kelvane("session " + Path("none.ks"));
     EXPECT_EQ(r.status, 1);
