@@ -125,6 +125,19 @@ public:
     // Reads a face's coordinates back into the parameters at t (the first frame when none given).
     void GetUVFromFace(MNMesh& mesh, TimeValue t, const FaceFrame* record = nullptr);
 
+    // Viewport hit tests on a mesh with the node transform of the last evaluation (HitTests.cpp);
+    // -1 without a mesh. The nearest edge (any face's when faceFilter is -1; within limit pixels
+    // unless it is negative); the first edge within 4 pixels, and the first front-facing face under
+    // the mouse, each updating its picked list; the face whose plane the mouse ray meets first,
+    // with that point in object space.
+    int HitTestEdge(const MNMesh* mesh, ViewExp* vp, IPoint2 m, int faceFilter, int limit);
+    int PickEdge(const MNMesh* mesh, ViewExp* vp, IPoint2 m);
+    int PickFace(const MNMesh* mesh, ViewExp* vp, IPoint2 m);
+    int HitTestFace(const MNMesh* mesh, ViewExp* vp, IPoint2 m, Point3& hit);
+    // The frame whose plane the mouse ray meets first (the later one on a tie), with the world hit
+    // point; null before an evaluation. Valid until the next evaluation rebuilds the frames.
+    FaceFrame* HitTestFrame(ViewExp* vp, IPoint2 m, Point3& hit);
+
     // Topology, geometry, flags, texture-map, selection, sub-object type and vertex colours.
     static constexpr ChannelMask kChannels = 0xB7;
 
@@ -163,6 +176,8 @@ public:
     float continuityThreshold;  // radians
     INode* node = nullptr;
     MNMesh cachedMesh;
+    // Set when the last evaluation reached its mesh, else null. Only a flag outside ModifyObject: the
+    // host deletes that mesh later, so readers use cachedMesh, which has the same positions.
     MNMesh* evalMesh = nullptr;
     Matrix3 nodeTM;
     int continued;

@@ -95,7 +95,7 @@ TEST_F(EditTest, MouseProceduresStartWithTheirFamiliesValues) {
         ASSERT_NE(p, nullptr) << tool;
         EXPECT_FALSE(p->drag.active);
         EXPECT_EQ(p->drag.mod, nullptr);
-        EXPECT_EQ(p->drag.frame, nullptr);
+        EXPECT_EQ(p->drag.Frame(), nullptr);
         EXPECT_EQ(p->drag.element, nullptr);
     }
     for (int tool : {TOOL_CHAIN, TOOL_CHAIN_SELECT, TOOL_CHAIN_CUT, TOOL_CHAIN_JOIN}) {
