@@ -73,6 +73,11 @@ TEST_F(SessionRun, StateRulesAndExitStatuses) {
         {L + "click face 2\n", 2, "2: click: face 2: the mesh has 2 faces (indices start at 0)"},
         {L + "view 64 48 45 0 0 5 0 0 0 0 1 0\nclick vertex 0 in 1\n", 0, ""},
         {L + "frobnicate\n", 2, "2: unknown command \"frobnicate\""},
+        // A selection replaces the one before; the evaluation maps the selected faces only.
+        {L + "level face\nselect-faces 0\nselect-faces 1\nexpect frames.0.face == 1\n", 0, ""},
+        {L + "view 1 320 200 60 0 -5 5 0 0 0\nexpect editing.viewports.1.eye == [0,-5,5]\n"
+             "expect editing.viewports.1.fov == 60\nexpect editing.viewports.1.width == 320\n"
+             "expect editing.viewports.1.up == [0,0,1]\n", 0, ""},
         {L + "expect editing.open == true\n", 1, "2: editing.open is false, expected == true"},
         {L + "expect parameters.Width ~= 9 0.5\n", 1, "2: parameters.Width is 10.0, expected ~= 9 0.5"},
         {L + "expect editing.nothing != 1\n", 1, "2: editing.nothing is missing, expected != 1"},
