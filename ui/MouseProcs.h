@@ -66,23 +66,35 @@ public:
     float startWidth = 0.0f, startHeight = 0.0f, startKProp = 0.0f;
 };
 
-class ChainMoveMouseProc : public FrameDragMouseProc {
+// The chain drag tools edit the first chain element on the dragged frame's face. Every move
+// re-evaluates the modifier, so the element is re-found by that face before each use.
+class ChainDragMouseProc : public FrameDragMouseProc {
 public:
     using FrameDragMouseProc::FrameDragMouseProc;
-    int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) override;
-    Point3 startOffset;  // the element's offset at the drag's start
+    // The drag's element when it is still the first element on its face, else null.
+    ChainElement* Element() const;
+    // Arms the drag at the mouse point; true when it found an element.
+    bool Arm(ViewExp* vp, IPoint2 m);
+    int elementFace = -1;  // the face of the drag's element, -1 when none
 };
 
-class ChainScaleMouseProc : public FrameDragMouseProc {
+class ChainMoveMouseProc : public ChainDragMouseProc {
 public:
-    using FrameDragMouseProc::FrameDragMouseProc;
+    using ChainDragMouseProc::ChainDragMouseProc;
     int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) override;
-    Point3 startScale;  // the element's scale at the drag's start
+    Point3 startOffset{0.0f, 0.0f, 0.0f};  // the element's offset at the drag's start
 };
 
-class ChainRotateMouseProc : public FrameDragMouseProc {
+class ChainScaleMouseProc : public ChainDragMouseProc {
 public:
-    using FrameDragMouseProc::FrameDragMouseProc;
+    using ChainDragMouseProc::ChainDragMouseProc;
+    int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) override;
+    Point3 startScale{1.0f, 1.0f, 1.0f};  // the element's scale at the drag's start
+};
+
+class ChainRotateMouseProc : public ChainDragMouseProc {
+public:
+    using ChainDragMouseProc::ChainDragMouseProc;
     int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) override;
     float startAngle = 0.0f;  // the element's angle (radians) at the drag's start
 };
