@@ -3,20 +3,15 @@
 
 namespace kvhost {
 
-ChangeWatcher::ChangeWatcher(ReferenceTarget* node, ReferenceTarget* block) {
-    ReplaceReference(0, node, FALSE);
-    ReplaceReference(1, block, FALSE);
-}
+ChangeWatcher::ChangeWatcher(ReferenceTarget* node) { ReplaceReference(0, node, FALSE); }
 
 ChangeWatcher::~ChangeWatcher() {
-    // Watching never owns: the targets stay when the watcher goes.
+    // Watching never owns: the node stays when the watcher goes.
     ReplaceReference(0, nullptr, FALSE);
-    ReplaceReference(1, nullptr, FALSE);
 }
 
 void ChangeWatcher::SetReference(int i, RefTargetHandle t) {
     if (i == 0) node_ = t;
-    else if (i == 1) block_ = t;
 }
 
 bool ChangeWatcher::TakeChange() {

@@ -45,7 +45,7 @@ EditingRuntime::EditingRuntime(Scene& scene) : scene_(scene), impl_(std::make_un
         vp = std::make_unique<kvhost::ViewportWindow>();
         vp->SetCamera(framing);
     }
-    impl_->watcher = std::make_unique<ChangeWatcher>(scene.Node(), scene.Block());
+    impl_->watcher = std::make_unique<ChangeWatcher>(scene.Node());
     SetCOREInterface(this);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (ClassDesc* cd = scene.Module().ClassDescAt(0))
@@ -110,15 +110,12 @@ void EditingRuntime::Collapse() {
     const int index = ModifierIndex(derived, mod);
     mod->NotifyPreCollapse(node, derived, index);
     if (impl_->open) Close();
-    impl_->watcher->Ignore(true);
     PolyObject* result = scene_.Evaluate();
-    impl_->watcher->Ignore(false);
     RemapDir remap;
     Object* collapsed = result ? dynamic_cast<Object*>(result->Clone(remap)) : new PolyObject();
     if (!collapsed) collapsed = new PolyObject();
     mod->NotifyPostCollapse(node, collapsed, derived, index);
     // The node keeps the mesh alone; the old stack lives on detached until the runtime goes.
-    impl_->watcher->DropBlock();
     impl_->collapsedPipeline = derived;
     node->ReplaceReference(0, collapsed, FALSE);
     impl_->collapsed = true;

@@ -25,7 +25,8 @@ void RolloutPanel::Open(ClassDesc2* cd, ReferenceMaker* obj, Interface* ip) {
         IParamBlock2* block = FindBlock(obj, desc);
         for (const RolloutDef& def : desc->Rollouts()) {
             const DialogTemplate* tpl = FindDialogTemplate(module, def.dialogId);
-            if (!tpl) continue;
+            // A rollout shows once; one without its template cannot be built.
+            if (!tpl || Find(def.dialogId)) continue;
             auto r = std::make_unique<OpenRollout>();
             r->cd = cd;
             r->dialogId = def.dialogId;

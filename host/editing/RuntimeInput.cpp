@@ -14,13 +14,16 @@ void EditingRuntime::Mouse(int viewport, int msg, IPoint2 point, HeldKeys keys) 
         KeysHeld held(keys);
         kvhost::ModeStack& modes = impl_->modes;
         // Modes taken out while the procedure runs stay alive until it has returned.
-        modes.BeginDispatch();
+        struct Dispatching {
+            kvhost::ModeStack& m;
+            explicit Dispatching(kvhost::ModeStack& stack) : m(stack) { m.BeginDispatch(); }
+            ~Dispatching() { m.EndDispatch(); }
+        } dispatching(modes);
         int points = 1;
         MouseCallBack* cb = modes.Current()->MouseProc(&points);
         const int flags = (keys.shift ? MOUSE_SHIFT : 0) | (keys.ctrl ? MOUSE_CTRL : 0) | (keys.alt ? MOUSE_ALT : 0) |
                           (msg == MOUSE_MOVE ? MOUSE_LBUTTON : 0);
         if (cb) cb->proc(impl_->viewports[viewport]->Window(), msg, 0, flags, point);
-        modes.EndDispatch();
     }
     RunLoop();
 }

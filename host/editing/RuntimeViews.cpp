@@ -87,7 +87,14 @@ void EditingRuntime::RunLoop() {
     if (!changed && !impl_->redrawAsked) return;
     impl_->redrawAsked = false;
     // The host's own evaluation and drawing ask for nothing more.
-    impl_->watcher->Ignore(true);
+    struct Ignoring {
+        ChangeWatcher& w;
+        explicit Ignoring(ChangeWatcher& watcher) : w(watcher) { w.Ignore(true); }
+        ~Ignoring() {
+            w.Ignore(false);
+            w.TakeChange();
+        }
+    } ignoring(*impl_->watcher);
     scene_.Evaluate();
     const TimeValue t = GetTime();
     SceneNode* node = scene_.Node();
@@ -102,8 +109,6 @@ void EditingRuntime::RunLoop() {
         // The mesh is drawn by the host (nothing recorded), then the modifier's display on top.
         if (mod && mc && impl_->watcher->ModDisplayOn()) mod->Display(t, node, vp.get(), 0, mc);
     }
-    impl_->watcher->Ignore(false);
-    impl_->watcher->TakeChange();
     ++impl_->redraws;
 }
 

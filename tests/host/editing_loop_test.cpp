@@ -105,22 +105,40 @@ TEST_F(EditingLoop, CollapseLeavesTheEvaluatedMeshWithoutTheModifier) {
 }
 
 TEST(EditingChangeWatcher, RemembersChangesOutsideTheHostsOwnWorkAndTheModifiersDisplay) {
-    ReferenceTarget node, block;
-    kvhost::ChangeWatcher w(&node, &block);
+    ReferenceTarget node;
+    kvhost::ChangeWatcher w(&node);
     EXPECT_FALSE(w.TakeChange());
-    block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     EXPECT_TRUE(w.TakeChange());
     EXPECT_FALSE(w.TakeChange()) << "taken once";
     w.Ignore(true);
     node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     w.Ignore(false);
-    EXPECT_FALSE(w.TakeChange()) << "the host's own evaluation asks for nothing";
+    EXPECT_FALSE(w.TakeChange()) << "the host's own drawing asks for nothing";
     EXPECT_FALSE(w.ModDisplayOn());
     node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_ON);
     EXPECT_TRUE(w.ModDisplayOn());
     node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_OFF);
     EXPECT_FALSE(w.ModDisplayOn());
-    w.DropBlock();
-    block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    EXPECT_FALSE(w.TakeChange());
+}
+
+TEST_F(EditingLoop, AnEvaluationOutsideTheLoopAsksForNoRedraw) {
+    runtime->RunLoop();
+    const int redraws = runtime->RedrawCount();
+    HWND wnd = runtime->ViewportWindow(0);
+    HDC dc = GetDC(wnd);
+    SetROP2(dc, R2_XORPEN);
+    LineTo(dc, 4, 4);
+    ReleaseDC(wnd, dc);
+    // Evaluations asked for by someone else (a report) write "Height" and "kProp" back; with the
+    // validity "never" each one runs. None of that is a change.
+    scene.Mod()->SetAFlag(A_MOD_BEING_EDITED);
+    const int evals = Evaluations();
+    runtime->GetScene().Evaluate();
+    runtime->GetScene().Evaluate();
+    EXPECT_EQ(Evaluations(), evals + 2);
+    runtime->RunLoop();
+    EXPECT_EQ(runtime->RedrawCount(), redraws);
+    EXPECT_EQ(runtime->Overlay(0).size(), 1u);
+    scene.Mod()->ClearAFlag(A_MOD_BEING_EDITED);
 }
