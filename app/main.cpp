@@ -4,6 +4,7 @@
 #include "host/MapJob.h"
 #include "host/ObjFile.h"
 #include "host/ParamValues.h"
+#include "host/session/SessionPlay.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -161,6 +162,11 @@ int main(int argc, char** argv) {
     infoCmd->add_flag("--json", infoJson, "Machine-readable output");
     infoCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
+    std::string sessionScript;
+    CLI::App* sessionCmd = app.add_subcommand("session", "Play a session script: a user at the host, line by line");
+    sessionCmd->add_option("script", sessionScript, "The script (docs/sessions.md), or - for standard input")->required();
+    sessionCmd->add_option("--plugin", plugin, "Plug-in module to load");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
     try {
         if (*paramsCmd) return PrintParams(pluginPath, paramsJson);
         if (*infoCmd) return PrintInfo(pluginPath, infoJson);
+        if (*sessionCmd) return kvhost::PlaySessionFile(sessionScript, pluginPath, std::cerr);
 
         for (const std::string& s : sets) {
             const auto eq = s.find('=');

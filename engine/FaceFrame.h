@@ -4,6 +4,8 @@
 #include "sdk/MNMesh.h"
 #include "sdk/Matrix3.h"
 
+class ViewExp;
+
 // Values of "EdgeCenter": where the frame origin sits on the orienting edge.
 enum EdgeCenterMode { EDGE_CENTER_FIRST = 0, EDGE_CENTER_MIDDLE = 1, EDGE_CENTER_SECOND = 2, EDGE_CENTER_SELECTED = 3 };
 
@@ -36,6 +38,9 @@ struct FaceFrame {
                      int forcedEdge);
     // The UV side of the record; uvValid tells whether it could be built.
     void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter);
+    // Whether the mouse lies inside the record's face on screen, the face read by index from mesh
+    // (one with the positions of the mesh the record was built on), its corners through tm.
+    bool HitTest(const MNMesh& mesh, ViewExp* vp, IPoint2 m, const Matrix3& tm) const;
 };
 
 // The orienting edge of a face by the length rule; also the face's centroid and that edge's length.

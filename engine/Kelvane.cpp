@@ -3,6 +3,7 @@
 #include "engine/Kelvane.h"
 
 #include "resources/ResourceIds.h"
+#include "sdk/Gdi.h"
 #include "sdk/Interface.h"
 #include "sdk/Resources.h"
 #include "shell/FrameParams.h"

@@ -36,12 +36,20 @@ public:
     }
     ReferenceTarget* Clone(RemapDir& remap) override;
     int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*, ModContext*) override { return 1; }
+    // Draws the selected edges, the chains and the map centres while "Show map centers" is on
+    // (Display.cpp); 0 when the node's object cannot be drawn as a poly mesh.
+    int Display(TimeValue t, INode* node, ViewExp* vpt, int flags, ModContext* mc) override;
     CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
     const char* GetObjectName() override;
     BOOL ChangeTopology() override { return FALSE; }
     BOOL HasUVW() override { return TRUE; }
     void SetGenUVW(BOOL) override { HasUVW(); }
     void NotifyPreCollapse(INode* node, IDerivedObject* derObj, int index) override;
+    // Editing (ui/EditLifecycle.cpp): the rollouts, the keys and the fifteen tools while open.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+    // Ends the running tool.
+    void NotifyPostCollapse(INode* node, Object* obj, IDerivedObject* derObj, int index) override;
     Interval LocalValidity(TimeValue t) override;
     ChannelMask ChannelsUsed() override { return kChannels; }
     ChannelMask ChannelsChanged() override { return kChannels; }
@@ -65,6 +73,13 @@ public:
     std::vector<KelvaneChainInfo> GetChains() const override;
     std::vector<KelvaneFrameInfo> GetFrames() const override;
     std::vector<Point3> GetMapCenters() const override { return mapCenters; }
+    int CurrentTool() const override;
+
+    // Switches tool (a ToolId) on, or off when it is the current tool; nothing while the modifier
+    // is not open for editing or for a number out of range.
+    void ToggleTool(int tool);
+    // Shows the arrow cursor and ends whichever of the fifteen tools is the current command mode.
+    void ExitTools();
 
     // Writes the values of the "Default" button into the block at t.
     void SetDefaultParams(TimeValue t);
@@ -110,6 +125,19 @@ public:
     // Reads a face's coordinates back into the parameters at t (the first frame when none given).
     void GetUVFromFace(MNMesh& mesh, TimeValue t, const FaceFrame* record = nullptr);
 
+    // Viewport hit tests on a mesh with the node transform of the last evaluation (HitTests.cpp);
+    // -1 without a mesh. The nearest edge (any face's when faceFilter is -1; within limit pixels
+    // unless it is negative); the first edge within 4 pixels, and the first front-facing face under
+    // the mouse, each updating its picked list; the face whose plane the mouse ray meets first,
+    // with that point in object space.
+    int HitTestEdge(const MNMesh* mesh, ViewExp* vp, IPoint2 m, int faceFilter, int limit);
+    int PickEdge(const MNMesh* mesh, ViewExp* vp, IPoint2 m);
+    int PickFace(const MNMesh* mesh, ViewExp* vp, IPoint2 m);
+    int HitTestFace(const MNMesh* mesh, ViewExp* vp, IPoint2 m, Point3& hit);
+    // The frame whose plane the mouse ray meets first (the later one on a tie), with the world hit
+    // point; null before an evaluation. Valid until the next evaluation rebuilds the frames.
+    FaceFrame* HitTestFrame(ViewExp* vp, IPoint2 m, Point3& hit);
+
     // Topology, geometry, flags, texture-map, selection, sub-object type and vertex colours.
     static constexpr ChannelMask kChannels = 0xB7;
 
@@ -148,6 +176,8 @@ public:
     float continuityThreshold;  // radians
     INode* node = nullptr;
     MNMesh cachedMesh;
+    // Set when the last evaluation reached its mesh, else null. Only a flag outside ModifyObject: the
+    // host deletes that mesh later, so readers use cachedMesh, which has the same positions.
     MNMesh* evalMesh = nullptr;
     Matrix3 nodeTM;
     int continued;

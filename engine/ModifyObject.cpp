@@ -115,6 +115,9 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
         }
     }
 
+    // Set again only when this evaluation gets as far as a mesh: an early stop must not leave it
+    // pointing at the mesh of an earlier evaluation, which the host has deleted.
+    evalMesh = nullptr;
     node = FindNode(&mc);
     if (!node) return;
     nodeTM = node->GetObjectTM(t);

@@ -30,8 +30,10 @@ void SceneNode::SetReference(int i, RefTargetHandle t) {
 }
 
 RefResult SceneNode::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) {
-    // Writes made by the evaluation itself do not call for another evaluation.
-    if (message == REFMSG_CHANGE && !evaluating_) dirty_ = true;
+    // Writes made by the evaluation itself do not call for another evaluation, nor do they reach
+    // the node's own dependents (the host's loop would redraw for nothing).
+    if (message == REFMSG_CHANGE && evaluating_) return REF_DONTCARE;
+    if (message == REFMSG_CHANGE) dirty_ = true;
     return REF_SUCCEED;
 }
 

@@ -1,4 +1,6 @@
 // The module's resources as data, handed to the loader through the LibResources export.
+#include "resources/DialogTemplates.h"
+#include "resources/PictureResources.h"
 #include "resources/ResourceIds.h"
 
 #include "shell/ActionTable.h"
@@ -33,6 +35,12 @@ ModuleResources BuildResources() {
         {plain, 0x34, ACTION_ROTATE},
         {static_cast<BYTE>(plain | ACCEL_END), 0x35, ACTION_SCALE},
     };
+    r.dialogs = BuildDialogTemplates();
+    // A picture that cannot be read is left out: its Load call then answers null, which every
+    // caller survives (the tests read every one).
+    PictureResources pictures = BuildPictureResources();
+    r.cursors = std::move(pictures.cursors);
+    r.bitmaps = std::move(pictures.bitmaps);
     return r;
 }
 

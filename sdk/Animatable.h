@@ -29,6 +29,10 @@ constexpr RefResult REF_STOP = 3;
 using RefMessage = unsigned;
 constexpr RefMessage REFMSG_CHANGE = 0xFA;
 constexpr RefMessage REFMSG_TARGET_DELETED = 0x10;
+constexpr RefMessage REFMSG_BEGIN_EDIT = 0x120;
+constexpr RefMessage REFMSG_END_EDIT = 0x130;
+constexpr RefMessage REFMSG_MOD_DISPLAY_ON = 0x140;
+constexpr RefMessage REFMSG_MOD_DISPLAY_OFF = 0x150;
 
 using PartID = DWORD;
 constexpr PartID PART_TOPO = 1 << 0;

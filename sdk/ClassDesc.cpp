@@ -1,5 +1,7 @@
 #include "ClassDesc.h"
 
+#include "Interface.h"
+
 #include <algorithm>
 
 ClassDesc::~ClassDesc() = default;
@@ -27,4 +29,12 @@ void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker* owner) {
     if (!owner) return;
     for (ParamBlockDesc2* d : pbDescs_)
         if (d->flags & P_AUTO_CONSTRUCT) owner->ReplaceReference(d->ref_no, new IParamBlock2(d));
+}
+
+void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable*) {
+    if (ip) ip->OpenParamMaps(this, obj, flags);
+}
+
+void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable*) {
+    if (ip) ip->CloseParamMaps(this, obj, flags);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ActionTable;
+class IObjParam;
 
 class ClassDesc {
 public:
@@ -33,6 +34,9 @@ public:
     int NumParamBlockDescs() const { return static_cast<int>(pbDescs_.size()); }
     ParamBlockDesc2* GetParamBlockDesc(int i) const;
     ParamBlockDesc2* GetParamBlockDescByID(BlockID id) const;
+    // The host opens (closes) the rollouts of the auto-UI block descriptors for obj.
+    void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
+    void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
     // Makes a block with its declared defaults for every auto-constructed descriptor and installs it
     // as the owner's reference ref_no.
     void MakeAutoParamBlocks(ReferenceMaker* owner);

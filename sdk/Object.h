@@ -41,8 +41,8 @@ public:
     }
     virtual int Display(TimeValue, INode*, ViewExp*, int /*flags*/) { return 0; }
     virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
-    virtual void BeginEditParams(IObjParam*, unsigned long /*flags*/, Animatable* /*prev*/) {}
-    virtual void EndEditParams(IObjParam*, unsigned long /*flags*/, Animatable* /*next*/) {}
+    virtual void BeginEditParams(IObjParam*, ULONG /*flags*/, Animatable* /*prev*/) {}
+    virtual void EndEditParams(IObjParam*, ULONG /*flags*/, Animatable* /*next*/) {}
 };
 
 class Object : public BaseObject {

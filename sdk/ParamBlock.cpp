@@ -1,5 +1,7 @@
 #include "ParamBlock.h"
 
+#include "ParamMap.h"
+
 #include "ClassDesc.h"
 
 #include <cmath>
@@ -33,12 +35,29 @@ const ParamDef* ParamBlockDesc2::FindParamByName(const std::string& name) const 
 }
 
 void ParamBlockDesc2::SetUserDlgProc(MapID map, ParamMap2UserDlgProc* proc) {
+    bool stored = false;
     for (auto& [m, p] : dlgProcs_)
         if (m == map) {
             p = proc;
+            stored = true;
+        }
+    if (!stored) dlgProcs_.emplace_back(map, proc);
+    if (IParamMap2* open = GetOpenMap(map)) open->SetUserDlgProc(proc);
+}
+
+void ParamBlockDesc2::SetOpenMap(MapID map, IParamMap2* pmap) {
+    for (auto& [m, p] : openMaps_)
+        if (m == map) {
+            p = pmap;
             return;
         }
-    dlgProcs_.emplace_back(map, proc);
+    openMaps_.emplace_back(map, pmap);
+}
+
+IParamMap2* ParamBlockDesc2::GetOpenMap(MapID map) const {
+    for (const auto& [m, p] : openMaps_)
+        if (m == map) return p;
+    return nullptr;
 }
 
 ParamMap2UserDlgProc* ParamBlockDesc2::GetUserDlgProc(MapID map) const {

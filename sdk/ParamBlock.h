@@ -9,6 +9,7 @@
 #include <vector>
 
 class ClassDesc2;
+class IParamMap2;
 class ParamMap2UserDlgProc;
 
 using ParamID = short;
@@ -89,13 +90,19 @@ public:
     // The parameter with that internal name, or null.
     const ParamDef* FindParamByName(const std::string& name) const;
 
+    // Attaches a plug-in's dialog procedure to a rollout; on a rollout that is open the map hands
+    // it on (and the procedure receives WM_INITDIALOG).
     void SetUserDlgProc(MapID map, ParamMap2UserDlgProc* proc);
     ParamMap2UserDlgProc* GetUserDlgProc(MapID map) const;
+    // The parameter map of a rollout while the host shows it (null when closed); set by the host.
+    void SetOpenMap(MapID map, IParamMap2* pmap);
+    IParamMap2* GetOpenMap(MapID map) const;
 
 private:
     std::vector<RolloutDef> rollouts_;
     std::vector<ParamDef> params_;
     std::vector<std::pair<MapID, ParamMap2UserDlgProc*>> dlgProcs_;
+    std::vector<std::pair<MapID, IParamMap2*>> openMaps_;
 };
 
 // A parameter block. Values are constant over time, so every read is valid FOREVER.
@@ -135,11 +142,4 @@ private:
     ParamBlockDesc2* desc_;
     ParamID lastNotify_ = -1;
     std::vector<Value> values_;  // in declaration order
-};
-
-// Handler that a plug-in attaches to a rollout of a block descriptor.
-class ParamMap2UserDlgProc {
-public:
-    virtual ~ParamMap2UserDlgProc() = default;
-    virtual void DeleteThis() = 0;
 };

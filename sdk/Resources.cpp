@@ -1,3 +1,5 @@
+// Module resources by handle: strings, accelerator tables, dialog templates, cursors and bitmaps,
+// and the pixels of a bitmap resource.
 #include "Resources.h"
 
 #include <algorithm>
@@ -82,16 +84,36 @@ int CommonControlsInitCount() { return Reg().commonInits; }
 int CustomControlsInitCount() { return Reg().customInits; }
 
 namespace {
-std::map<std::uintptr_t, std::pair<int, int>>& ImageLists() {
-    static std::map<std::uintptr_t, std::pair<int, int>> lists;
-    return lists;
+template <class T>
+const T* Lookup(HINSTANCE module, const std::map<int, T> ModuleResources::*table, int id) {
+    const ModuleResources* res = FindModuleResources(module);
+    if (!res) return nullptr;
+    auto it = (res->*table).find(id);
+    return it == (res->*table).end() ? nullptr : &it->second;
 }
 }  // namespace
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int) {
-    const std::uintptr_t id = Reg().next++;
-    ImageLists()[id] = {cx, cy};
-    return reinterpret_cast<HIMAGELIST>(id);
-}
+const DialogTemplate* FindDialogTemplate(HINSTANCE module, int id) { return Lookup(module, &ModuleResources::dialogs, id); }
+const CursorResource* FindCursorResource(HINSTANCE module, int id) { return Lookup(module, &ModuleResources::cursors, id); }
+const BitmapResource* FindBitmapResource(HINSTANCE module, int id) { return Lookup(module, &ModuleResources::bitmaps, id); }
 
-BOOL ImageList_Destroy(HIMAGELIST list) { return ImageLists().erase(Key(list)) ? TRUE : FALSE; }
+DWORD BitmapPixel(const BitmapResource& bmp, int x, int y) {
+    if (x < 0 || y < 0 || x >= bmp.width || y >= bmp.height) return 0;
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(bmp.width) + static_cast<size_t>(x);
+    switch (bmp.bitsPerPixel) {
+    case 1:
+        return i < bmp.bits.size() && bmp.bits[i] ? 0x00FFFFFFu : 0u;
+    case 8: {
+        if (i >= bmp.bits.size()) return 0;
+        const size_t k = bmp.bits[i];
+        return k < bmp.palette.size() ? (bmp.palette[k] & 0x00FFFFFFu) : 0u;
+    }
+    case 24: {
+        if (3 * i + 2 >= bmp.bits.size()) return 0;
+        const DWORD b = bmp.bits[3 * i], g = bmp.bits[3 * i + 1], r = bmp.bits[3 * i + 2];
+        return (r << 16) | (g << 8) | b;
+    }
+    default:
+        return 0;
+    }
+}

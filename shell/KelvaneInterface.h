@@ -87,6 +87,9 @@ public:
     // The frames of the last evaluation in their pass order, and its map centres.
     virtual std::vector<KelvaneFrameInfo> GetFrames() const = 0;
     virtual std::vector<Point3> GetMapCenters() const = 0;
+    // The tool (0 to 14) whose command mode is the host's current one while the modifier is open
+    // for editing; -1 when none is, or when the modifier is not open.
+    virtual int CurrentTool() const = 0;
 };
 
 inline IKelvane* GetKelvaneInterface(Animatable* obj) {

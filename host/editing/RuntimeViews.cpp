@@ -1,0 +1,117 @@
+// The runtime's viewports, angle snap, and the host's loop: one evaluation and a redraw of every
+// viewport when a change, a parameter write or a redraw request came since the last redraw.
+#include "host/HostError.h"
+#include "host/editing/RuntimeState.h"
+#include "host/editing/ViewCamera.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kvhost {
+
+namespace {
+
+void CheckViewport(int viewport) {
+    if (viewport < 0 || viewport >= 4) throw std::out_of_range("no viewport " + std::to_string(viewport));
+}
+
+}  // namespace
+
+ViewExp* EditingRuntime::GetViewport(HWND wnd) {
+    for (auto& vp : impl_->viewports)
+        if (wnd && vp->Window() == wnd) return vp.get();
+    return nullptr;
+}
+
+void EditingRuntime::ReleaseViewport(ViewExp*) {}
+
+ViewExp* EditingRuntime::GetActiveViewport() { return impl_->viewports[impl_->active].get(); }
+
+void EditingRuntime::RedrawViews(TimeValue, DWORD, ReferenceTarget*) { impl_->redrawAsked = true; }
+
+float EditingRuntime::SnapAngle(float angle, BOOL, BOOL) {
+    if (!impl_->snapDegrees || !(*impl_->snapDegrees > 0.0f)) return angle;
+    const double inc = *impl_->snapDegrees;
+    const double deg = static_cast<double>(angle) * 180.0 / M_PI;
+    // Single-precision noise is taken off first, so that a half stays a half; std::round then
+    // takes halves away from zero.
+    const double q = std::round(deg / inc * 1e4) / 1e4;
+    return static_cast<float>(std::round(q) * inc * M_PI / 180.0);
+}
+
+void EditingRuntime::SetAngleSnap(std::optional<float> degrees) { impl_->snapDegrees = degrees; }
+
+void EditingRuntime::SetCamera(int viewport, const ViewportCamera& camera) {
+    CheckViewport(viewport);
+    if (!CameraIsValid(camera))
+        throw HostError(HostError::Usage, "the eye equals the target or the up vector is parallel to the view");
+    if (camera.width <= 0 || camera.height <= 0 || !(camera.fovDegrees > 0.0f && camera.fovDegrees < 180.0f))
+        throw HostError(HostError::Usage, "a viewport needs a positive size and a field of view between 0 and 180 degrees");
+    impl_->viewports[viewport]->SetCamera(camera);
+    impl_->redrawAsked = true;
+}
+
+const ViewportCamera& EditingRuntime::Camera(int viewport) const {
+    CheckViewport(viewport);
+    return impl_->viewports[viewport]->Camera();
+}
+
+int EditingRuntime::ViewportCount() const { return static_cast<int>(impl_->viewports.size()); }
+
+void EditingRuntime::SetActiveViewport(int viewport) {
+    CheckViewport(viewport);
+    impl_->active = viewport;
+}
+
+int EditingRuntime::ActiveViewport() const { return impl_->active; }
+
+HWND EditingRuntime::ViewportWindow(int viewport) const {
+    CheckViewport(viewport);
+    return impl_->viewports[viewport]->Window();
+}
+
+std::optional<IPoint2> EditingRuntime::ProjectPoint(int viewport, const Point3& world) const {
+    const ViewportCamera& cam = Camera(viewport);
+    return ProjectViewPoint(cam, world * WorldToView(cam));
+}
+
+const std::vector<DisplayItem>& EditingRuntime::Display(int viewport) const {
+    CheckViewport(viewport);
+    return impl_->viewports[viewport]->Graphics().Items();
+}
+
+std::vector<XorSegment> EditingRuntime::Overlay(int viewport) const { return GetXorOverlay(ViewportWindow(viewport)); }
+
+void EditingRuntime::RunLoop() {
+    const bool changed = impl_->watcher->TakeChange();
+    if (!changed && !impl_->redrawAsked) return;
+    impl_->redrawAsked = false;
+    // The host's own evaluation and drawing ask for nothing more.
+    struct Ignoring {
+        ChangeWatcher& w;
+        explicit Ignoring(ChangeWatcher& watcher) : w(watcher) { w.Ignore(true); }
+        ~Ignoring() {
+            w.Ignore(false);
+            w.TakeChange();
+        }
+    } ignoring(*impl_->watcher);
+    scene_.Evaluate();
+    const TimeValue t = GetTime();
+    SceneNode* node = scene_.Node();
+    Modifier* mod = impl_->collapsed ? nullptr : scene_.Mod();
+    auto* derived = node ? dynamic_cast<DerivedObject*>(node->GetObjectRef()) : nullptr;
+    ModContext* mc = nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (derived->GetModifier(i) == mod) mc = derived->GetModContext(i);
+    for (auto& vp : impl_->viewports) {
+        vp->Graphics().Reset();
+        ClearXorOverlay(vp->Window());
+        // The mesh is drawn by the host (nothing recorded), then the modifier's display on top.
+        if (mod && mc && impl_->watcher->ModDisplayOn()) mod->Display(t, node, vp.get(), 0, mc);
+    }
+    ++impl_->redraws;
+}
+
+int EditingRuntime::RedrawCount() const { return impl_->redraws; }
+
+}  // namespace kvhost

@@ -1,0 +1,82 @@
+#include "host/session/ExpectCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvhost {
+
+namespace {
+
+bool AsNumber(const nlohmann::json& j, double* out) {
+    if (j.is_boolean()) *out = j.get<bool>() ? 1.0 : 0.0;
+    else if (j.is_number()) *out = j.get<double>();
+    else return false;
+    return true;
+}
+
+bool IsIndex(const std::string& s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> FindReportPath(const nlohmann::json& report, const std::string& path) {
+    const nlohmann::json* at = &report;
+    size_t pos = 0;
+    while (true) {
+        const size_t dot = path.find('.', pos);
+        const std::string seg = path.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
+        if (at->is_object()) {
+            const auto it = at->find(seg);
+            if (it == at->end()) return std::nullopt;
+            at = &*it;
+        } else if (at->is_array() && IsIndex(seg)) {
+            const size_t i = std::stoul(seg);
+            if (i >= at->size()) return std::nullopt;
+            at = &(*at)[i];
+        } else {
+            return std::nullopt;
+        }
+        if (dot == std::string::npos) return *at;
+        pos = dot + 1;
+    }
+}
+
+bool ReportValuesEqual(const nlohmann::json& a, const nlohmann::json& b) {
+    double x = 0, y = 0;
+    if (AsNumber(a, &x) && AsNumber(b, &y)) return static_cast<float>(x) == static_cast<float>(y);
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!ReportValuesEqual(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !ReportValuesEqual(*it, *other)) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+std::optional<std::string> CheckExpectation(const nlohmann::json& report, const std::string& path,
+                                            const std::string& op, const nlohmann::json& value, double tolerance) {
+    const std::optional<nlohmann::json> actual = FindReportPath(report, path);
+    if (!actual) return std::string("missing");
+    bool holds = false;
+    if (op == "==") holds = ReportValuesEqual(*actual, value);
+    else if (op == "!=") holds = !ReportValuesEqual(*actual, value);
+    else {
+        double x = 0, y = 0;
+        // A hair of slack so that a tolerance written in decimals holds at its own edge.
+        holds = AsNumber(*actual, &x) && AsNumber(value, &y) &&
+                std::fabs(x - y) <= tolerance + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    if (holds) return std::nullopt;
+    return actual->dump();
+}
+
+}  // namespace kvhost

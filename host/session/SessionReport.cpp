@@ -1,0 +1,99 @@
+#include "host/session/SessionReport.h"
+
+#include "host/Report.h"
+
+#include <cmath>
+#include <string>
+
+namespace kvhost {
+
+namespace {
+
+nlohmann::json Number(float f) {
+    if (std::isfinite(f)) return f;
+    return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
+}
+
+nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
+
+nlohmann::json Control(const ControlView& c) {
+    nlohmann::json j = {{"kind", c.kind}, {"caption", c.caption}, {"enabled", c.enabled}};
+    if (c.checked) j["checked"] = *c.checked;
+    if (c.value) j["value"] = Number(*c.value);
+    if (c.text) j["text"] = *c.text;
+    if (c.kind == "toolbar") {
+        nlohmann::json buttons = nlohmann::json::object();
+        for (const ControlView::Button& b : c.buttons)
+            buttons[std::to_string(b.id)] = {{"checked", b.checked}, {"enabled", b.enabled}};
+        j["buttons"] = buttons;
+    }
+    return j;
+}
+
+nlohmann::json Viewport(const EditingRuntime& rt, int n) {
+    const ViewportCamera& cam = rt.Camera(n);
+    nlohmann::json display = nlohmann::json::array();
+    for (const DisplayItem& item : rt.Display(n)) {
+        nlohmann::json points = nlohmann::json::array();
+        for (const Point3& p : item.points) points.push_back(Vec(p));
+        nlohmann::json j = {{"kind", item.kind == DisplayItem::Marker ? "marker" : "polyline"},
+                            {"points", points},
+                            {"color", Vec(item.color)}};
+        if (item.kind == DisplayItem::Marker) j["type"] = item.markerType;
+        display.push_back(j);
+    }
+    nlohmann::json overlay = nlohmann::json::array();
+    for (const XorSegment& s : rt.Overlay(n)) overlay.push_back({s.x0, s.y0, s.x1, s.y1});
+    return {{"eye", Vec(cam.eye)},       {"target", Vec(cam.target)},
+            {"up", Vec(cam.up)},         {"fov", Number(cam.fovDegrees)},
+            {"width", cam.width},        {"height", cam.height},
+            {"active", rt.ActiveViewport() == n},
+            {"display", display},        {"overlay", overlay}};
+}
+
+}  // namespace
+
+nlohmann::json EditingReport(const EditingRuntime& rt) {
+    nlohmann::json rollouts = nlohmann::json::object();
+    for (const RolloutView& r : rt.Rollouts()) {
+        nlohmann::json controls = nlohmann::json::object();
+        for (const ControlView& c : r.controls)
+            if (c.id != -1) controls[std::to_string(c.id)] = Control(c);
+        rollouts[std::to_string(r.dialogId)] = {{"title", r.title}, {"collapsed", r.collapsed}, {"controls", controls}};
+    }
+    nlohmann::json viewports = nlohmann::json::array();
+    for (int n = 0; n < rt.ViewportCount(); ++n) viewports.push_back(Viewport(rt, n));
+    const int cursor = rt.CursorId();
+    return {{"open", rt.IsOpen()},
+            {"tool", rt.CurrentTool()},
+            {"cursor", cursor < 0 ? nlohmann::json("arrow") : nlohmann::json(cursor)},
+            {"action_table_active", rt.ActionTableActive()},
+            {"mode_stack", rt.ModeStack()},
+            {"rollouts", rollouts},
+            {"viewports", viewports}};
+}
+
+nlohmann::json SessionReport(EditingRuntime& rt) {
+    Scene& scene = rt.GetScene();
+    PolyObject* out = scene.Evaluate();
+    IParamBlock2* block = rt.Collapsed() ? nullptr : scene.Block();
+    nlohmann::json report;
+    if (block && out) {
+        report = nlohmann::json::parse(BuildReport(*block, scene.Core().GetTime(),
+                                                   GetKelvaneInterface(scene.Mod()), out->GetMesh()));
+    } else {
+        nlohmann::json edges = nlohmann::json::array();
+        if (out)
+            for (int e = 0; e < out->GetMesh().ENum(); ++e) {
+                const MNEdge& ed = out->GetMesh().e[e];
+                edges.push_back({{"edge", e}, {"v1", ed.v1}, {"v2", ed.v2}, {"f1", ed.f1}, {"f2", ed.f2}});
+            }
+        report = {{"parameters", nlohmann::json::object()}, {"frames", nlohmann::json::array()},
+                  {"map_centers", nlohmann::json::array()},  {"picked", nlohmann::json::object()},
+                  {"chains", nlohmann::json::array()},       {"edges", edges}};
+    }
+    report["editing"] = EditingReport(rt);
+    return report;
+}
+
+}  // namespace kvhost

@@ -1,0 +1,68 @@
+// The runner of session scripts: keeps the scene, the editing runtime and the mouse button's
+// state, and carries out one read command at a time with the state rules of the language.
+#pragma once
+#include "host/ObjFile.h"
+#include "host/Scene.h"
+#include "host/editing/EditingRuntime.h"
+#include "host/session/ScriptCommand.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace kvhost {
+
+class SessionRunner {
+public:
+    // scriptName names the script in messages; warnings (disabled controls) go to `warnings`.
+    SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings);
+    ~SessionRunner();
+    SessionRunner(const SessionRunner&) = delete;
+    SessionRunner& operator=(const SessionRunner&) = delete;
+
+    // Carries out one command. Throws ScriptError: BadLine for a line that cannot run here,
+    // BadFile for a file that cannot be read or written, ExpectFailed for a failed `expect`.
+    void Run(const ScriptCommand& c);
+    // The runtime of the scene the last `load` made (null before), for callers that look inside.
+    EditingRuntime* CurrentRuntime() { return rt_.get(); }
+
+private:
+    [[noreturn]] void Fail(const ScriptCommand& c, const std::string& what) const;
+    EditingRuntime& Runtime(const ScriptCommand& c) const;  // fails before `load`
+    void NeedModifier(const ScriptCommand& c) const;         // fails after `collapse`
+    void Warn(const ScriptCommand& c, const std::string& what) const;
+
+    // Scene lines.
+    void Load(const ScriptCommand& c);
+    void SceneLine(const ScriptCommand& c);
+    void ComponentFlags(const ScriptCommand& c);
+    void NodeTM(const ScriptCommand& c);
+    void View(const ScriptCommand& c);
+    // Editing, keys and mouse lines.
+    void EditingLine(const ScriptCommand& c);
+    void KeyLine(const ScriptCommand& c);
+    void MouseLine(const ScriptCommand& c);
+    IPoint2 Pixel(const ScriptCommand& c, const ScriptPoint& p, int viewport) const;
+    void Send(int viewport, int msg, IPoint2 p, const ScriptCommand& c);
+    // Rollout lines.
+    void ControlLine(const ScriptCommand& c);
+    int ControlId(const ScriptCommand& c, const ControlRef& ref) const;
+    // Output lines.
+    void Output(const ScriptCommand& c);
+    void Expect(const ScriptCommand& c);
+    int EvaluatedChannel();
+
+    std::string script_;
+    std::string plugin_;
+    std::ostream& warnings_;
+    ObjDocument doc_;
+    std::unique_ptr<Scene> scene_;          // destroyed after the runtime
+    std::unique_ptr<EditingRuntime> rt_;
+    bool down_ = false;       // the mouse button is held
+    IPoint2 last_;            // where the mouse last was
+    int downViewport_ = 0;    // where the button went down
+    int collapsedChannel_ = 1;  // "MapCh" when the stack was collapsed
+};
+
+}  // namespace kvhost

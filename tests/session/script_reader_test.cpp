@@ -1,0 +1,152 @@
+// The script reader: a table of good lines and what they read as, and a table of bad lines and
+// the message each gives.
+#include "host/session/ScriptError.h"
+#include "host/session/ScriptReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using kvhost::ReadScriptLine;
+using kvhost::ScriptCommand;
+using kvhost::ScriptError;
+using kvhost::ScriptPoint;
+
+struct GoodLine {
+    const char* line;
+    std::function<void(ScriptCommand&)> fill;  // sets what the line holds beyond its command word
+};
+
+ScriptPoint Px(int x, int y, int dx = 0, int dy = 0) { return {ScriptPoint::Pixel, x, y, 0, dx, dy}; }
+ScriptPoint At(ScriptPoint::Kind k, int i, int dx = 0, int dy = 0) { return {k, 0, 0, i, dx, dy}; }
+
+TEST(ScriptReader, ReadsEveryFormOfLine) {
+    const GoodLine cases[] = {
+        {"load \"my mesh.obj\"  # a comment", [](ScriptCommand& c) { c.path = "my mesh.obj"; }},
+        {"set \"Weld treshold=0.5\"", [](ScriptCommand& c) { c.setName = "Weld treshold", c.setValue = "0.5"; }},
+        {"set Name=", [](ScriptCommand& c) { c.setName = "Name"; }},
+        {"level face", [](ScriptCommand& c) { c.level = "face"; }},
+        {"select-faces 0,3,12", [](ScriptCommand& c) { c.list = {0, 3, 12}; }},
+        {"node-tm 1 0 0 0 1 0 0 0 1 2.5 -1 1e2",
+         [](ScriptCommand& c) { c.numbers = {1, 0, 0, 0, 1, 0, 0, 0, 1, 2.5f, -1, 100}; }},
+        {"view 320 200 60 0 -5 5 0 0 0", [](ScriptCommand& c) { c.numbers = {320, 200, 60, 0, -5, 5, 0, 0, 0}; }},
+        {"view 2 320 200 60 0 -5 5 0 0 0 0 1 0",
+         [](ScriptCommand& c) { c.viewport = 2, c.numbers = {320, 200, 60, 0, -5, 5, 0, 0, 0, 0, 1, 0}; }},
+        {"angle-snap 7.5", [](ScriptCommand& c) { c.snapDegrees = 7.5f; }},
+        {"angle-snap off", [](ScriptCommand&) {}},
+        {"key 3", [](ScriptCommand& c) { c.key = '3', c.keyName = "3"; }},
+        {"key q ctrl alt shift",
+         [](ScriptCommand& c) { c.key = 'Q', c.keyName = "q", c.keys = {true, true, true}; }},
+        {"key numpad7", [](ScriptCommand& c) { c.key = 0x67, c.keyName = "numpad7"; }},
+        {"key escape", [](ScriptCommand& c) { c.key = 0x1B, c.keyName = "escape"; }},
+        {"click 10 -20", [](ScriptCommand& c) { c.p1 = Px(10, -20); }},
+        {"click face 3 +2 -1 shift in 1",
+         [](ScriptCommand& c) { c.p1 = At(ScriptPoint::Face, 3, 2, -1), c.keys.shift = true, c.viewport = 1; }},
+        {"move vertex 0 in 3 alt", [](ScriptCommand& c) { c.p1 = At(ScriptPoint::Vertex, 0), c.viewport = 3, c.keys.alt = true; }},
+        {"drag-to edge 4 steps 5", [](ScriptCommand& c) { c.p1 = At(ScriptPoint::Edge, 4), c.steps = 5; }},
+        {"drag 1 2 +0 +0 face 1 steps 3 ctrl",
+         [](ScriptCommand& c) { c.p1 = Px(1, 2), c.p2 = At(ScriptPoint::Face, 1), c.steps = 3, c.keys.ctrl = true; }},
+        {"abort in 2", [](ScriptCommand& c) { c.viewport = 2; }},
+        {"button general \"Get UV from face\" shift",
+         [](ScriptCommand& c) {
+             c.rollout = 103, c.rolloutName = "general", c.control.caption = "Get UV from face", c.keys.shift = true;
+         }},
+        {"check 110 1021", [](ScriptCommand& c) { c.rollout = 110, c.rolloutName = "110", c.control.id = 1021; }},
+        {"spin group \"Width\" -2.5",
+         [](ScriptCommand& c) { c.rollout = 109, c.rolloutName = "group", c.control.caption = "Width", c.value = -2.5f; }},
+        {"edit chains 1200 \"two words\"",
+         [](ScriptCommand& c) { c.rollout = 108, c.rolloutName = "chains", c.control.id = 1200, c.text = "two words"; }},
+        {"tool continuity 1300 4 alt",
+         [](ScriptCommand& c) {
+             c.rollout = 111, c.rolloutName = "continuity", c.control.id = 1300, c.button = 4, c.keys.alt = true;
+         }},
+        {"save out.obj channel 3", [](ScriptCommand& c) { c.path = "out.obj", c.channel = 3; }},
+        {"snapshot a.svg in 1", [](ScriptCommand& c) { c.path = "a.svg", c.viewport = 1; }},
+        {"expect \"parameters.Chain on\" == true",
+         [](ScriptCommand& c) { c.expectPath = "parameters.Chain on", c.op = "==", c.valueText = "true", c.expectValue = true; }},
+        {"expect editing.cursor != \"arrow\"",
+         [](ScriptCommand& c) { c.expectPath = "editing.cursor", c.op = "!=", c.valueText = "\"arrow\"", c.expectValue = "arrow"; }},
+        {"expect editing.mode_stack == [\"base\",\"plugin\"]",
+         [](ScriptCommand& c) {
+             c.expectPath = "editing.mode_stack", c.op = "==", c.valueText = "[\"base\",\"plugin\"]";
+             c.expectValue = nlohmann::json::parse("[\"base\",\"plugin\"]");
+         }},
+        {"expect parameters.Width ~= 2 0.01",
+         [](ScriptCommand& c) { c.expectPath = "parameters.Width", c.op = "~=", c.valueText = "2 0.01", c.expectValue = 2.0, c.tolerance = 0.01; }},
+    };
+    for (const GoodLine& g : cases) {
+        SCOPED_TRACE(g.line);
+        ScriptCommand want;
+        want.line = 7;
+        want.name = std::string(g.line).substr(0, std::string(g.line).find(' '));
+        g.fill(want);
+        const auto got = ReadScriptLine(g.line, 7);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, want);
+    }
+}
+
+TEST(ScriptReader, BlankAndCommentLinesReadAsNothing) {
+    for (const char* line : {"", "   \t", "# load x.obj", "   #open"}) EXPECT_FALSE(ReadScriptLine(line, 1)) << line;
+}
+
+TEST(ScriptReader, BadLinesSayWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump 3", "unknown command \"jump\""},
+        {"\"open\"", "unknown command \"open\""},
+        {"load \"a.obj", "a quote is not closed"},
+        {"set \"Weld treshold\"=0.5", "a blank must follow a closing quote"},
+        {"load", "load: expected a file"},
+        {"open now", "open: unexpected \"now\""},
+        {"set Width", "set: expected NAME=VALUE, not \"Width\""},
+        {"level faces", "level: expected object, vertex, edge or face, not \"faces\""},
+        {"select-faces 1,,2", "select-faces: \"1,,2\" is not a list of indices (such as 0,3,5)"},
+        {"select-faces -1", "select-faces: \"-1\" is not a list of indices (such as 0,3,5)"},
+        {"node-tm 1 0 0", "node-tm: expected 12 numbers (rows 0 to 3)"},
+        {"node-tm 1 0 0 0 1 0 0 0 1 0 0 nan", "node-tm: expected 12 numbers (rows 0 to 3), not \"nan\""},
+        {"view 640 480 45 1 1 1", "view: expected [N] W H FOV EX EY EZ TX TY TZ [UX UY UZ]"},
+        {"view 4 640 480 45 1 1 1 0 0 0", "view: the viewport is 0 to 3"},
+        {"view 640.5 480 45 1 1 1 0 0 0", "view: the size is whole pixels, 1 to 16384"},
+        {"view 640 480 180 1 1 1 0 0 0", "view: the field of view is between 0 and 180 degrees"},
+        {"active 4", "active: viewport 4 is outside 0 to 3"},
+        {"angle-snap 0", "angle-snap: the angle is positive"},
+        {"key f1", "key: no key \"f1\" (a digit, a letter, numpad0 to numpad9 or escape)"},
+        {"key 1 shift shift", "key: shift is given twice"},
+        {"click 10", "click: expected the point's Y"},
+        {"click face x", "click: expected face index, not \"x\""},
+        {"click 1 2 +3", "click: an offset takes two signed numbers: +DX -DY"},
+        {"click 1 2000000", "click: the point's Y 2000000 is outside -1000000 to 1000000"},
+        {"click -2000000 1", "click: the point's X -2000000 is beyond a million pixels"},
+        {"click face 1 +1 -2000000", "click: an offset +DY -2000000 is outside -1000000 to 1000000"},
+        {"click 1 2 steps 3", "click: unexpected \"steps\""},
+        {"click 1 2 in 5", "click: viewport 5 is outside 0 to 3"},
+        {"drag-to 1 2 steps 0", "drag-to: number of steps 0 is outside 1 to 100000"},
+        {"abort shift", "abort: unexpected \"shift\""},
+        {"button panel 1001", "button: no rollout \"panel\" (general, chains, group, transform, continuity, 103, 108 to 111)"},
+        {"button general Cut", "button: expected a control as an id or a quoted caption, not Cut"},
+        {"spin general 1001 wide", "spin: expected a value, not \"wide\""},
+        {"tool chains 1 \"2\"", "tool: expected a button id, not \"2\""},
+        {"save out.obj channel 0", "save: channel 0 is outside 1 to 99"},
+        {"expect a.b = 1", "expect: expected ==, != or ~=, not \"=\""},
+        {"expect a.b == arrow", "expect: \"arrow\" is not a JSON value (quote a string: \"arrow\")"},
+        {"expect a.b ~= \"1\" 0.1", "expect: ~= compares numbers, not \"1\""},
+        {"expect a.b ~= 1", "expect: expected a tolerance"},
+        {"expect a.b ~= 1 -0.1", "expect: the tolerance is negative"},
+        {"expect a.b == \"[1,\"", "expect: \"[1,\" is not a JSON array or object"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        try {
+            ReadScriptLine(line, 4);
+            ADD_FAILURE() << "read without an error";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_EQ(e.line, 4);
+            EXPECT_EQ(e.ExitStatus(), 2);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// `kelvane session` end to end: the state rules and exit statuses of a table of small scripts,
+// lines before an error staying done, standard input, and the report's shape.
+#include "support/CommandTest.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace {
+
+class SessionRun : public kvtest::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        // Two quads sharing edge 1 (vertices 1 and 2).
+        Write("in.obj", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\nf 1 2 3 4\nf 2 5 6 3\n");
+    }
+    // Plays a script written to s.ks from the test's folder.
+    kvtest::CommandRun Play(const std::string& script) {
+        Write("s.ks", script);
+        return Kelvane("session " + Path("s.ks"));
+    }
+    // Relative paths in scripts: the test's folder is the current directory.
+    std::string Load() const { return "load " + Path("in.obj") + "\n"; }
+};
+
+TEST_F(SessionRun, StateRulesAndExitStatuses) {
+    struct Case {
+        std::string script;
+        int status;
+        std::string message;  // the whole of standard error after "<script>:"
+    };
+    const std::string L = Load();
+    const Case cases[] = {
+        {"# nothing\n\n", 0, ""},
+        {"open\n", 2, "1: open: no scene yet: `load` a mesh first"},
+        {"\n" + L + "open\nopen\n", 2, "4: open: the modifier is already open"},
+        {L + "close\n", 2, "2: close: the modifier is not open"},
+        {L + "open\n" + L, 2, "3: load: the modifier is open: `close` first"},
+        {L + "open\nscene x.scene\n", 2, "3: scene: the modifier is open: `close` first"},
+        {L + "release 1 1\n", 2, "2: release: no mouse button is down (`press` first)"},
+        {L + "abort\n", 2, "2: abort: no mouse button is down (`press` first)"},
+        {L + "drag-to 5 5\n", 2, "2: drag-to: no mouse button is down (`press` first)"},
+        {L + "press 1 1\nclick 2 2\n", 2, "3: click: the mouse button is down (`release` or `abort` first)"},
+        {L + "press 1 1\ndrag 2 2 3 3\n", 2, "3: drag: the mouse button is down (`release` or `abort` first)"},
+        {L + "press 1 1\nkey escape\nrelease 1 1\n", 2, "4: release: no mouse button is down (`press` first)"},
+        {L + "press 1 1\ndrag-to 9 9 steps 3\nrelease 9 9\nmove 2 2\n", 0, ""},
+        {L + "collapse\nopen\n", 2, "3: open: the stack was collapsed: the modifier is gone"},
+        {L + "collapse\nset Width=2\n", 2, "3: set: the stack was collapsed: the modifier is gone"},
+        {L + "collapse\ncollapse\n", 2, "3: collapse: the stack was collapsed: the modifier is gone"},
+        {L + "set Width=abc\n", 2, "2: set \"Width=abc\": not a number"},
+        {L + "set Nothing=1\n", 2, "2: set \"Nothing=1\": no parameter is named \"Nothing\" (see `kelvane params`)"},
+        {L + "button general 1011\n", 2, "2: button: the modifier is not open: `open` it first"},
+        {L + "open\nbutton general 4242\n", 2, "3: button: rollout general has no control 4242"},
+        {L + "open\ncheck 103 \"Nothing\"\n", 2, "3: check: rollout 103 has no control \"Nothing\""},
+        {L + "open\nedit general 1100 abc\n", 2, "3: edit: control 1100 of rollout general takes a number, not \"abc\""},
+        {L + "open\nedit general 1101 5\n", 2, "3: edit: control 1101 of rollout general is a spinner: `edit` does not work on it"},
+        {L + "open\ncheck transform \"Flip\"\n", 2,
+         "3: check: \"Flip\" names 3 controls of rollout transform: use the control id"},
+        {L + "open\ntool general 1132 99\n", 2, "3: tool: no tool-bar button 99 in control 1132 of rollout general"},
+        {L + "open\nedit general 1100 7\nexpect parameters.MapCh == 7\n", 0, ""},
+        {L + "open\nspin general 1136 1\nexpect \"parameters.Weld treshold\" ~= 0.1 1e-6\n", 0,
+         "3: warning: spin: control 1136 of rollout general is disabled; the line does nothing"},
+        {L + "open\nbutton chains \"Grow\"\n", 0,
+         "3: warning: button: control 1036 \"Grow\" of rollout chains is disabled; the line does nothing"},
+        {L + "select-faces 0,2\n", 2, "2: select-faces: 2: the mesh has 2 faces (indices start at 0)"},
+        {L + "invisible-edges 7\n", 2, "2: invisible-edges: 7: the mesh has 7 edges (indices start at 0)"},
+        {L + "view 64 48 45 1 1 1 1 1 1\n", 2, "2: view: the eye equals the target"},
+        {L + "view 64 48 45 0 0 5 0 0 0\n", 2, "2: view: the up vector is parallel to the view direction"},
+        {L + "click face 2\n", 2, "2: click: face 2: the mesh has 2 faces (indices start at 0)"},
+        {L + "view 64 48 45 0 0 5 0 0 0 0 1 0\nclick vertex 0 in 1\n", 0, ""},
+        {L + "frobnicate\n", 2, "2: unknown command \"frobnicate\""},
+        // A selection replaces the one before; the evaluation maps the selected faces only.
+        {L + "level face\nselect-faces 0\nselect-faces 1\nexpect frames.0.face == 1\n", 0, ""},
+        {L + "view 1 320 200 60 0 -5 5 0 0 0\nexpect editing.viewports.1.eye == [0,-5,5]\n"
+             "expect editing.viewports.1.fov == 60\nexpect editing.viewports.1.width == 320\n"
+             "expect editing.viewports.1.up == [0,0,1]\n", 0, ""},
+        {L + "expect editing.open == true\n", 1, "2: editing.open is false, expected == true"},
+        {L + "expect parameters.Width ~= 9 0.5\n", 1, "2: parameters.Width is 10.0, expected ~= 9 0.5"},
+        {L + "expect editing.nothing != 1\n", 1, "2: editing.nothing is missing, expected != 1"},
+        {L + "expect parameters.Width == 10\nexpect parameters.MapCh != 2\nexpect editing.cursor == \"arrow\"\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const kvtest::CommandRun r = Play(c.script);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message.empty() ? "" : Path("s.ks") + ":" + c.message + "\n");
+    }
+}
+
+TEST_F(SessionRun, FileErrorsNameTheFileAndEarlierOutputsStay) {
+    Write("bad.scene", "not a scene");
+    kvtest::CommandRun r = Play("load " + Path("missing.obj") + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: " + Path("missing.obj")), std::string::npos) << r.err;
+
+    r = Play(Load() + "report " + Path("r.json") + "\nscene " + Path("bad.scene") + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":3: " + Path("bad.scene") + ": "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("r.json")));
+
+    r = Play(Load() + "report " + Path("no/such/dir/r.json") + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":2: "), std::string::npos) << r.err;
+
+    // Outputs go through the map command's writer: a folder is never replaced.
+    std::filesystem::create_directory(Path("dir.svg"));
+    r = Play(Load() + "snapshot " + Path("dir.svg") + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(Path("s.ks") + ":2: " + Path("dir.svg") + ": ", 0), 0u) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(Path("dir.svg")));
+
+    r = Kelvane("session " + Path("none.ks"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Path("none.ks") + ": cannot open the script\n");
+}
+
+TEST_F(SessionRun, ReadsStandardInput) {
+    Write("s.ks", Load() + "expect editing.open == 1\n");
+    const kvtest::CommandRun r = Kelvane("session - < " + Path("s.ks"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "<stdin>:2: editing.open is false, expected == 1\n");
+}
+
+TEST_F(SessionRun, ReportHoldsTheMapReportAndTheEditingState) {
+    const kvtest::CommandRun r = Play(Load() + "open\nactive 2\nreport " + Path("r.json") + "\nsave " + Path("out.obj") +
+                                      "\nsave-scene " + Path("s.scene") + "\nsnapshot " + Path("v.svg") + " in 0\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("out.obj").find("vt "), std::string::npos);
+    EXPECT_EQ(Read("s.scene").rfind("KELVANE-SCENE", 0), 0u);
+    EXPECT_NE(Read("v.svg").find("<svg"), std::string::npos);
+
+    const auto report = nlohmann::json::parse(Read("r.json"));
+    for (const char* key : {"parameters", "frames", "map_centers", "picked", "chains", "edges"})
+        EXPECT_TRUE(report.contains(key)) << key;
+    EXPECT_EQ(report["edges"].size(), 7u);
+    const auto& e = report["editing"];
+    EXPECT_EQ(e["open"], true);
+    EXPECT_EQ(e["tool"], -1);
+    EXPECT_EQ(e["mode_stack"][0], "base");
+    EXPECT_TRUE(e["action_table_active"].is_boolean());
+    ASSERT_EQ(e["rollouts"].size(), 5u);
+    for (const char* id : {"103", "108", "109", "110", "111"}) {
+        SCOPED_TRACE(id);
+        const auto& rollout = e["rollouts"][id];
+        EXPECT_TRUE(rollout["title"].is_string());
+        EXPECT_TRUE(rollout["collapsed"].is_boolean());
+        EXPECT_FALSE(rollout["controls"].contains("-1"));
+        for (const auto& [cid, c] : rollout["controls"].items()) {
+            EXPECT_TRUE(c["kind"].is_string()) << cid;
+            EXPECT_TRUE(c["enabled"].is_boolean()) << cid;
+            if (c["kind"] == "toolbar") EXPECT_TRUE(c["buttons"].is_object()) << cid;
+            if (c["kind"] == "radio" || c["kind"] == "checkbox") EXPECT_TRUE(c["checked"].is_boolean()) << cid;
+            if (c["kind"] == "spinner") EXPECT_TRUE(c["value"].is_number()) << cid;
+        }
+    }
+    EXPECT_EQ(e["rollouts"]["110"]["controls"]["1103"]["value"], 10.0);  // Width's spinner
+    EXPECT_EQ(e["rollouts"]["103"]["controls"]["1002"]["caption"], "Min len");
+    ASSERT_EQ(e["viewports"].size(), 4u);
+    EXPECT_EQ(e["viewports"][2]["active"], true);
+    EXPECT_EQ(e["viewports"][0]["active"], false);
+    EXPECT_EQ(e["viewports"][0]["width"], 640);
+    EXPECT_EQ(e["viewports"][0]["fov"], 45.0);
+    EXPECT_EQ(e["viewports"][0]["up"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));
+    EXPECT_TRUE(e["viewports"][0]["display"].is_array());
+    EXPECT_TRUE(e["viewports"][0]["overlay"].is_array());
+}
+
+}  // namespace

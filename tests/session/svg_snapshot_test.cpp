@@ -1,0 +1,130 @@
+// The snapshot picture: faces drawn far to near, a checker fill per triangle through the map
+// channel (grey without coordinates), hidden faces and invisible edges left out, the display and
+// the XOR overlay on top.
+#include "host/session/SvgSnapshot.h"
+#include "support/MeshBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using kvhost::SnapshotScene;
+
+int Count(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+// A camera above the z = 0 plane looking down at (1, 0.5, 0), x to the right, y up on screen.
+SnapshotScene TopView(const MNMesh& mesh) {
+    SnapshotScene s;
+    s.camera.eye = Point3(1, 0.5, 10);
+    s.camera.target = Point3(1, 0.5, 0);
+    s.camera.up = Point3(0, 1, 0);
+    s.camera.width = 200, s.camera.height = 100;
+    s.camera.fovDegrees = 30;
+    s.mesh = &mesh;
+    return s;
+}
+
+// Gives channel 1 a map face per face, each corner at its vertex's x and y.
+void PlanarUVs(MNMesh& mesh) {
+    mesh.m.resize(2);
+    MNMap& map = mesh.m[1];
+    for (const MNFace& f : mesh.f) {
+        MNMapFace mf;
+        mf.deg = f.deg;
+        for (int v : f.vtx) mf.tv.push_back(map.NewVert(Point3(mesh.v[v].p.x, mesh.v[v].p.y, 0)));
+        map.f.push_back(mf);
+    }
+}
+
+TEST(SvgSnapshot, FillsTrianglesThroughTheChannelAndGreyWithout) {
+    MNMesh mesh = testmesh::QuadStrip(2);  // two unit quads along x
+    SnapshotScene s = TopView(mesh);
+    const std::string grey = kvhost::BuildSnapshotSvg(s);
+    EXPECT_EQ(grey.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(Count(grey, "fill=\"#9a9a9a\""), 4);  // two triangles a quad, no coordinates
+    EXPECT_EQ(Count(grey, "<line "), 8);
+
+    PlanarUVs(mesh);
+    const std::string svg = kvhost::BuildSnapshotSvg(s);
+    EXPECT_EQ(Count(svg, "xlink:href=\"#checker\""), 4);
+    EXPECT_EQ(Count(svg, "fill=\"#9a9a9a\""), 0);
+    // UV (0, 0) is vertex 0 at world (0, 0, 0): the pattern's origin lands on its pixel, and u
+    // runs right, v up (screen y down), one check an eighth of a unit.
+    const double k = 100 / std::tan(15 * 3.14159265358979 / 180) / 10;  // pixels per unit at the plane
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("matrix\\(([^ ]+) ([^ ]+) ([^ ]+) ([^ ]+) ([^ ]+) ([^ )]+)\\)")));
+    EXPECT_NEAR(std::stod(m[1]), k / 8, 1e-3);
+    EXPECT_NEAR(std::stod(m[2]), 0, 1e-3);
+    EXPECT_NEAR(std::stod(m[3]), 0, 1e-3);
+    EXPECT_NEAR(std::stod(m[4]), -k / 8, 1e-3);
+    EXPECT_NEAR(std::stod(m[5]), 100 - k, 1e-2);
+    EXPECT_NEAR(std::stod(m[6]), 50 + 0.5 * k, 1e-2);
+}
+
+TEST(SvgSnapshot, DrawsFarFacesFirstAndLeavesOutHiddenOnes) {
+    // Two separate quads, face 0 nearer the eye than face 1; then face 1 hidden.
+    MNMesh mesh = testmesh::FromFaces({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                      {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    mesh.m.resize(2);
+    SnapshotScene s = TopView(mesh);
+    s.camera.eye = Point3(0.5, 0.5, 5);
+    s.camera.target = Point3(0.5, 0.5, 0);
+    std::string svg = kvhost::BuildSnapshotSvg(s);
+    // Face 1 at z = 0 covers a smaller square on screen than face 0 at z = 1: its lines come first.
+    const auto firstLine = [](const std::string& text) {
+        std::smatch m;
+        std::regex_search(text, m, std::regex("<line x1=\"([^\"]+)\""));
+        return std::stod(m[1]);
+    };
+    const double farX = firstLine(svg);
+    mesh.f[1].SetFlag(MN_HIDDEN);
+    svg = kvhost::BuildSnapshotSvg(s);
+    EXPECT_LT(firstLine(svg), farX);  // now face 0's larger square comes first
+    EXPECT_EQ(Count(svg, "<line "), 4);
+
+    mesh.e[mesh.f[0].edg[2]].SetFlag(MN_EDGE_INVIS);
+    EXPECT_EQ(Count(kvhost::BuildSnapshotSvg(s), "<line "), 3);
+}
+
+TEST(SvgSnapshot, LeavesOutFacesBehindTheEye) {
+    MNMesh mesh = testmesh::QuadStrip(1);
+    SnapshotScene s = TopView(mesh);
+    s.camera.eye = Point3(0.5, 0.5, -1);  // below the plane, looking further down
+    s.camera.target = Point3(0.5, 0.5, -2);
+    EXPECT_EQ(Count(kvhost::BuildSnapshotSvg(s), "<polygon"), 0);
+}
+
+TEST(SvgSnapshot, DrawsDisplayItemsAndTheOverlayOnTop) {
+    MNMesh mesh = testmesh::QuadStrip(1);
+    SnapshotScene s = TopView(mesh);
+    kvhost::DisplayItem line;
+    line.points = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0)};
+    line.color = Point3(1, 0.5f, 0);
+    kvhost::DisplayItem marker;
+    marker.kind = kvhost::DisplayItem::Marker;
+    marker.points = {Point3(1, 0.5, 0)};
+    marker.markerType = X_MRKR;
+    marker.color = Point3(0, 1, 0);
+    s.display = {line, marker};
+    s.overlay = {{3, 4, 50, 60, 0, PS_DOT}};
+    const std::string svg = kvhost::BuildSnapshotSvg(s);
+    const size_t poly = svg.find("<polyline");
+    const size_t mark = svg.find("stroke=\"#00ff00\"");
+    const size_t xor_ = svg.find("<line x1=\"3\" y1=\"4\" x2=\"50\" y2=\"60\"");
+    ASSERT_NE(poly, std::string::npos);
+    EXPECT_NE(svg.find("stroke=\"#ff8000\"", poly), std::string::npos);
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_NE(xor_, std::string::npos);
+    EXPECT_LT(svg.rfind("<polygon"), poly);
+    EXPECT_LT(poly, mark);
+    EXPECT_LT(mark, xor_);
+    EXPECT_NE(svg.find("stroke-dasharray", xor_), std::string::npos);
+}
+
+}  // namespace
