@@ -1,34 +1,70 @@
 // The floods: from one frame, unfold the neighbouring frames' faces next to it, then theirs.
 // Both walk with an explicit stack in the order of a depth-first recursion, so long strips of
 // faces cannot exhaust the call stack.
+#include "engine/EvalScratch.h"
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 #include "engine/Unfold.h"
+
+#include <algorithm>
 
 namespace {
 
 struct FloodStep {
     explicit FloodStep(int f) : frame(f) {}
     int frame;
-    int next = 0;                 // next record to scan
+    int next = 0;                 // next record to scan (or next candidate)
+    std::vector<int> candidates;  // the frames of the neighbouring faces, when not scanning all
+    bool listed = false;          // candidates filled
     std::vector<int> remembered;  // records joined by the scan, flooded from after it
     size_t nextRemembered = 0;
 };
 
 }  // namespace
 
+void Kelvane::IndexFramesByFace(const MNMesh& mesh) {
+    std::vector<int>& of = Scratch().frameOfFace;
+    of.assign(static_cast<size_t>(mesh.FNum()), -1);
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+        const int f = frames[i].face;
+        if (f >= 0 && f < mesh.FNum() && of[f] < 0) of[f] = i;
+    }
+}
+
+void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<int>& out) const {
+    // The frames of the faces across the face's edges, in frame order: the frames a scan of every
+    // record would find sharing an edge with it.
+    out.clear();
+    const std::vector<int>& of = scratch_->frameOfFace;
+    const int face = frames[frame].face;
+    for (int e : mesh.f[face].edg) {
+        if (e < 0 || e >= mesh.ENum()) continue;
+        for (int g : {mesh.e[e].f1, mesh.e[e].f2}) {
+            if (g < 0 || g >= mesh.FNum() || g == face) continue;
+            const int j = of[g];
+            if (j >= 0 && j != frame) out.push_back(j);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
     mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    std::vector<int> neighbours;
     std::vector<FloodStep> stack{FloodStep(k)};
     while (!stack.empty()) {
         FloodStep& top = stack.back();
         if (top.next == 0) {
             // The whole scan of one record runs before any deeper flood.
             const int s = frames[top.frame].face;
-            for (int i = 0; i < n; ++i) {
+            if (!literalScans) NeighbourFrames(mesh, top.frame, neighbours);
+            const int count = literalScans ? n : static_cast<int>(neighbours.size());
+            for (int c = 0; c < count; ++c) {
+                const int i = literalScans ? c : neighbours[c];
                 if (i == top.frame) continue;
                 const int f = frames[i].face;
                 if (mesh.f[f].GetFlag(MESH_DONE) || SharedEdge(mesh, s, f) < 0) continue;
@@ -55,8 +91,13 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
     while (!stack.empty()) {
         FloodStep& top = stack.back();
         const FaceFrame& s = frames[top.frame];
-        if (top.next < n) {
-            const int ci = top.next++;
+        if (!literalScans && !top.listed) {
+            NeighbourFrames(mesh, top.frame, top.candidates);
+            top.listed = true;
+        }
+        const int count = literalScans ? n : static_cast<int>(top.candidates.size());
+        if (top.next < count) {
+            const int ci = literalScans ? top.next++ : top.candidates[top.next++];
             if (ci == top.frame) continue;
             const FaceFrame& c = frames[ci];
             if (c.edge == s.edge && c.edge >= 0 && mesh.e[c.edge].GetFlag(MN_SEL)) continue;

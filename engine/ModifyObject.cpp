@@ -156,6 +156,7 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
         if (channelOk) {
             if (groupAll) {
                 mesh.ClearFFlags(MESH_DONE);
+                IndexFramesByFace(mesh);
                 for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
             }
             mesh.ClearFFlags(MESH_DONE);

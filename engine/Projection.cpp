@@ -1,5 +1,6 @@
 // The projection passes: face frames in pass order, grouped (or one for all, or one per face),
 // each projection sized, given its matrix and handed to the planar mapper.
+#include "engine/EvalScratch.h"
 #include "engine/FrameOrder.h"
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
@@ -7,7 +8,9 @@
 #include "shell/FrameParams.h"
 #include "ui/EditState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -43,9 +46,46 @@ bool Kelvane::MatchSmoothGroups(const MNFace& a, const MNFace& b) const {
 TimeValue Kelvane::RequestTime() const { return editIp ? editIp->GetTime() : evalTime_; }
 
 void Kelvane::BuildFrames(MNMesh& mesh) {
+    if (literalScans) {
+        BuildFramesLiteral(mesh);
+        return;
+    }
     frames.clear();
     mapCenters.clear();
+    EvalScratch& sc = Scratch();
     // First position of each edge in the loop edge list, for the frames' order keys.
+    sc.firstLoopPos.assign(static_cast<size_t>(mesh.ENum()), -1);
+    for (size_t i = 0; i < loopEdges.size(); ++i) {
+        const int e = loopEdges[i];
+        if (e >= 0 && e < mesh.ENum() && sc.firstLoopPos[e] < 0) sc.firstLoopPos[e] = static_cast<int>(i);
+    }
+    // The order is found on compact keys (the orienting edge as the record will choose it), then
+    // each record is built once, in its place.
+    sc.keys.clear();
+    sc.keyFace.clear();
+    for (int f = 0; f < mesh.FNum(); ++f) {
+        if (!mesh.f[f].GetFlag(MESH_WORK) || mesh.f[f].GetFlag(MN_DEAD)) continue;
+        Point3 centroid;
+        FrameSortKey key;
+        const int edge = ChooseFaceEdge(mesh, f, type, true, centroid, key.edgeLength);
+        key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
+        key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
+        sc.keys.push_back(key);
+        sc.keyFace.push_back(f);
+    }
+    FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
+    frames.resize(sc.keys.size());
+    for (size_t k = 0; k < frames.size(); ++k) {
+        FaceFrame& fr = frames[k];
+        fr = FaceFrame();
+        fr.Build(mesh, sc.keyFace[sc.order[k]], type, edgeCenter, true, mapCh, -1);
+        fr.orderKey = sc.keys[sc.order[k]].orderKey;
+    }
+}
+
+void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
+    frames.clear();
+    mapCenters.clear();
     std::vector<int> firstLoopPos(static_cast<size_t>(mesh.ENum()), -1);
     for (size_t i = 0; i < loopEdges.size(); ++i) {
         const int e = loopEdges[i];
@@ -157,12 +197,89 @@ void Kelvane::SelectWorkingFaces(MNMesh& mesh) {
     for (MNFace& f : mesh.f) f.SetFlag(MN_SEL, f.GetFlag(MESH_WORK));
 }
 
+bool Kelvane::GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const {
+    const MNFace& bf = mesh.f[b.face];
+    if (!bf.GetFlag(MESH_WORK) || bf.GetFlag(MN_DEAD) || bf.GetFlag(MESH_DONE)) return false;
+    const bool faceTest = parallelFace && IsParallel(r.normal, b.normal, trshFace, true);
+    const bool edgeTest = parallel && IsParallel(r.axisX, b.axisX, trsh, false);
+    const bool smoothTest = MatchSmoothGroups(mesh.f[r.face], bf);
+    return condition != 0 ? (faceTest || edgeTest || smoothTest)
+                          : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+}
+
+void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
+    EvalScratch& sc = Scratch();
+    const int n = static_cast<int>(frames.size());
+    sc.everyFrame.resize(n);
+    for (int i = 0; i < n; ++i) sc.everyFrame[i] = i;
+    useNormals_ = useAxes_ = useSmooth_ = false;
+    if (parallelFace) {
+        sc.dirs.resize(n);
+        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].normal;
+        useNormals_ = sc.normals.Build(sc.dirs, trshFace);
+    }
+    if (parallel) {
+        sc.dirs.resize(n);
+        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].axisX;
+        useAxes_ = sc.axes.Build(sc.dirs, trsh);
+    }
+    if (bySmooth && (smoothType == 0 || smoothType == 1)) {
+        sc.masks.resize(n);
+        for (int i = 0; i < n; ++i) sc.masks[i] = mesh.f[frames[i].face].smGroup;
+        useSmooth_ = sc.smooth.Build(sc.masks, smoothType);
+    }
+}
+
+void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
+    EvalScratch& sc = Scratch();
+    sc.candidates.clear();
+    const std::function<bool(int)> taken = [&](int k) { return mesh.f[frames[k].face].GetFlag(MESH_DONE); };
+    const FaceFrame& r = frames[leader];
+    // Which criteria can join a frame at all, and whether each has a list of its own.
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
+    struct Source {
+        bool on, indexed;
+        int which;
+    };
+    const Source sources[] = {{parallelFace != 0, useNormals_, 0}, {parallel != 0, useAxes_, 1},
+                              {smoothCan, useSmooth_, 2}};
+    auto collect = [&](int which) {
+        if (which == 0) sc.normals.Collect(r.normal, false, taken, sc.candidates);
+        else if (which == 1) sc.axes.Collect(r.axisX, true, taken, sc.candidates);
+        else sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
+    };
+    bool everything = false;
+    if (condition != 0) {
+        // Any criterion joins: the union of every criterion's candidates.
+        for (const Source& s : sources)
+            if (s.on && !s.indexed) everything = true;
+        if (!everything)
+            for (const Source& s : sources)
+                if (s.on) collect(s.which);
+    } else {
+        // Every criterion must hold: one criterion's list is enough; a "By smooth group" that can
+        // never hold joins nothing.
+        if (bySmooth && !smoothCan) return;
+        everything = true;
+        for (const Source& s : sources)
+            if (s.on && s.indexed) {
+                collect(s.which);
+                everything = false;
+                break;
+            }
+    }
+    if (everything) CollectLive(sc.everyFrame, taken, sc.candidates);
+    std::sort(sc.candidates.begin(), sc.candidates.end());
+    sc.candidates.erase(std::unique(sc.candidates.begin(), sc.candidates.end()), sc.candidates.end());
+}
+
 void Kelvane::ProjectGroups(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
     if (global) MoveGlobalFrameFirst(frames);
     const bool grouping = AnyGroupCriterion();
-    std::vector<int> group;
+    if (grouping && !literalScans) IndexGroupCandidates(mesh);
+    std::vector<int>& group = Scratch().group;
     for (size_t i = 0; i < frames.size(); ++i) {
         const FaceFrame& r = frames[i];
         if (mesh.f[r.face].GetFlag(MESH_DONE)) continue;
@@ -171,25 +288,23 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         Point3 sum = r.centroid;
         int n = 1;
         group.assign(1, r.face);
-        if (grouping) {
-            for (size_t k = 0; k < frames.size(); ++k) {
-                if (k == i) continue;
-                const FaceFrame& b = frames[k];
-                const MNFace& bf = mesh.f[b.face];
-                if (!bf.GetFlag(MESH_WORK) || bf.GetFlag(MN_DEAD) || bf.GetFlag(MESH_DONE)) continue;
-                const bool faceTest = parallelFace && IsParallel(r.normal, b.normal, trshFace, true);
-                const bool edgeTest = parallel && IsParallel(r.axisX, b.axisX, trsh, false);
-                const bool smoothTest = MatchSmoothGroups(mesh.f[r.face], bf);
-                const bool joins = condition != 0 ? (faceTest || edgeTest || smoothTest)
-                                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) &&
-                                                     (!bySmooth || smoothTest));
-                if (!joins) continue;
-                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
-                sum += b.centroid;
-                ++n;
-                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
-                group.push_back(b.face);
-            }
+        auto consider = [&](size_t k) {
+            if (k == i) return;
+            const FaceFrame& b = frames[k];
+            if (!GroupJoins(mesh, r, b)) return;
+            GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+            sum += b.centroid;
+            ++n;
+            mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+            group.push_back(b.face);
+        };
+        if (grouping && literalScans) {
+            for (size_t k = 0; k < frames.size(); ++k) consider(k);
+        } else if (grouping) {
+            // Every frame before the leader is taken already; the lists give the rest that may
+            // join, in frame order.
+            CollectGroupCandidates(mesh, static_cast<int>(i));
+            for (int k : Scratch().candidates) consider(static_cast<size_t>(k));
         }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
@@ -245,6 +360,7 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
         mesh.f[r.face].ClearFlag(MN_SEL);
     }
     if (AnyGroupCriterion()) {
+        IndexFramesByFace(mesh);
         for (size_t k = 0; k < frames.size(); ++k) {
             mesh.f[frames[k].face].SetFlag(MESH_DONE);
             FloodUnfoldByGroup(mesh, static_cast<int>(k));

@@ -1,0 +1,24 @@
+// Buffers one evaluation fills and the next one reuses: the frames' sort keys and order, the
+// grouping candidate lists, and the face-to-frame map the floods walk with.
+#pragma once
+#include "engine/FrameOrder.h"
+#include "engine/GroupIndex.h"
+
+#include <vector>
+
+struct EvalScratch {
+    std::vector<int> firstLoopPos;  // per edge: first position in the loop edge list, or -1
+    std::vector<FrameSortKey> keys;
+    std::vector<int> keyFace;       // face of each key
+    std::vector<int> order;         // keys in pass order
+    // Grouping.
+    DirectionBuckets normals, axes;
+    SmoothBuckets smooth;
+    std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
+    std::vector<int> candidates;
+    std::vector<Point3> dirs;
+    std::vector<DWORD> masks;
+    std::vector<int> group;
+    // Floods: the frame of each face (-1 for faces without one).
+    std::vector<int> frameOfFace;
+};

@@ -1,0 +1,99 @@
+// The evaluation orders frames on compact keys, groups through candidate lists and floods through
+// face adjacency; with literalScans set it sorts the records themselves and scans every frame, as
+// the passes are plainly described. Both must leave the same result, bit for bit, on random
+// meshes under every grouping, flood and order setting.
+#include "engine/FrameOrder.h"
+#include "support/ResultDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A random setting of everything that decides the frame order, the groups and the floods.
+void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int pass) {
+    IParamBlock2& b = s.Block();
+    const float thresholds[] = {0.0f, 0.1f, 2.0f, 10.0f, 35.0f, 80.0f, 200.0f};
+    b.SetValue(PARAM_TYPE, 0, rng.Below(2));
+    b.SetValue(PARAM_CONDITION, 0, rng.Below(2));
+    b.SetValue(PARAM_PARALLEL_FACE, 0, rng.Below(2));
+    b.SetValue(PARAM_PARALLEL, 0, rng.Below(2));
+    b.SetValue(PARAM_BY_SMOOTH, 0, rng.Below(2));
+    b.SetValue(PARAM_SMOOTH_TYPE, 0, rng.Below(3));
+    b.SetValue(PARAM_TRSH_FACE, 0, thresholds[rng.Below(7)]);
+    b.SetValue(PARAM_TRSH, 0, thresholds[rng.Below(7)]);
+    b.SetValue(PARAM_GLOBAL, 0, rng.Below(4) == 0);
+    b.SetValue(PARAM_GROUP_CENTER, 0, rng.Below(2));
+    b.SetValue(PARAM_EDGE_CENTER, 0, rng.Below(3));
+    if (rng.Below(2)) {
+        for (int k = 0; k < 3; ++k) s.mod->pickedEdges.push_back(rng.Below(m.ENum()));
+        b.SetValue(PARAM_LOOP, 0, rng.Below(2));
+        b.SetValue(PARAM_LOOP_ANGLE, 0, thresholds[rng.Below(7)]);
+    }
+    // Pass 0: grouping; 1: "Group all" with "Chain on" (flood); 2: continuity by group (flood by group).
+    if (pass == 1) {
+        b.SetValue(PARAM_GROUP_ALL, 0, 1);
+        b.SetValue(PARAM_CHAIN_ON, 0, 1);
+    } else if (pass == 2) {
+        b.SetValue(PARAM_CONTINUED, 0, 1);
+        b.SetValue(PARAM_CONTINUITY_BY_GROUP, 0, 1);
+        b.SetValue(PARAM_PROGRESSIVE_CONTINUITY, 0, rng.Below(2));
+        if (!rng.Below(3)) b.SetValue(PARAM_PARALLEL_FACE, 0, 1);
+    }
+}
+
+TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
+    for (int round = 0; round < 90; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        kvtest::Rng meshRng(100 + round);
+        MNMesh m = kvtest::RandomMixedMesh(200 + round, 3 + meshRng.Below(6), 2 + meshRng.Below(5));
+        // Some faces share directions exactly, so that ties in the order and the lists matter.
+        if (round % 3 == 0)
+            for (MNVert& v : m.v) v.p.z = 0.0f;
+        // A sliver face gives a zero normal.
+        if (round % 5 == 0) m.v[m.f[0].vtx[2]].p = (m.P(m.f[0].vtx[0]) + m.P(m.f[0].vtx[1])) * 0.5f;
+        std::string results[2];
+        for (int literal = 0; literal < 2; ++literal) {
+            kvtest::ModScene s(m);
+            kvtest::Rng rng(round);
+            RandomSetting(s, m, rng, round % 3);
+            s.mod->literalScans = literal != 0;
+            results[literal] = kvtest::Dump(s, s.Evaluate());
+            s.Reevaluate();
+            results[literal] += kvtest::Dump(s, s.Evaluate());
+        }
+        ASSERT_EQ(results[0], results[1]);
+    }
+}
+
+TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
+    kvtest::Rng rng(7);
+    for (int round = 0; round < 200; ++round) {
+        const int n = rng.Below(40);
+        std::vector<MNEdge> edges(static_cast<size_t>(n));
+        std::vector<FaceFrame> frames(static_cast<size_t>(n));
+        std::vector<FrameSortKey> keys(static_cast<size_t>(n));
+        const float lengths[] = {1.0f, 2.0f, 2.0f, 3.0f, NAN, 0.0f};
+        for (int i = 0; i < n; ++i) {
+            FaceFrame& f = frames[i];
+            f.face = i;
+            f.edge = rng.Below(5) ? i : -1;
+            f.mnEdge = f.edge >= 0 ? &edges[i] : nullptr;
+            if (f.mnEdge && rng.Below(3) == 0) edges[i].SetFlag(MN_SEL);
+            f.orderKey = rng.Below(3) ? -1 : rng.Below(6);
+            f.edgeLength = lengths[rng.Below(6)];
+            keys[i] = {f.orderKey, f.edgeLength, f.mnEdge && f.mnEdge->GetFlag(MN_SEL)};
+        }
+        const bool haveLoop = rng.Below(2), loop = rng.Below(2);
+        const int rule = rng.Below(2);
+        std::vector<int> order;
+        FramePassOrder(keys, haveLoop, loop, rule, order);
+        OrderFrames(frames, haveLoop, loop, rule);
+        ASSERT_EQ(order.size(), frames.size());
+        for (int k = 0; k < n; ++k) ASSERT_EQ(order[k], frames[k].face) << "round " << round << " position " << k;
+    }
+}
+
+}  // namespace
