@@ -2,6 +2,7 @@
 // face adjacency; with literalScans set it sorts the records themselves and scans every frame, as
 // the passes are plainly described. Both must leave the same result, bit for bit, on random
 // meshes under every grouping, flood and order setting.
+#include "chains/ChainGrowing.h"
 #include "engine/FrameOrder.h"
 #include "support/ResultDump.h"
 
@@ -93,6 +94,70 @@ TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
         OrderFrames(frames, haveLoop, loop, rule);
         ASSERT_EQ(order.size(), frames.size());
         for (int k = 0; k < n; ++k) ASSERT_EQ(order[k], frames[k].face) << "round " << round << " position " << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Extending the active chain as plainly described: each step searches the active chain and the
+// chains before it for the new face.
+void ExtendByScanning(Kelvane& k, int count) {
+    for (long long step = 0; count < 0 || step < count; ++step) {
+        const int a = k.chains.FindFlaggedIndex(CHAIN_ACTIVE);
+        if (a < 0) return;
+        Chain* active = k.chains.chains[a];
+        if (active->elements.empty()) return;
+        const ChainElement& last = *active->elements.back();
+        ChainElement n(-1);
+        if (!StepAcrossFace(k.cachedMesh, last, n)) return;
+        if (active->FindElement(n.face)) return;
+        const int b = k.chains.FindChainIndex(n.face);
+        if (b >= 0 && b <= a) return;
+        n.flags = last.flags;
+        active->elements.push_back(new ChainElement(n));
+    }
+}
+
+std::string ChainText(const ChainList& l) {
+    std::string out;
+    for (const Chain* c : l.chains) {
+        out += "chain " + std::to_string(c->flags) + ":";
+        for (const ChainElement* e : c->elements)
+            out += " " + std::to_string(e->face) + "/" + std::to_string(e->edge) + "/" + std::to_string(e->vertex);
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(PassOracle, ExtendingWithASetMatchesSearchingTheChains) {
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        kvtest::Rng rng(round);
+        const MNMesh m = round % 2 ? kvtest::RandomMixedMesh(round, 3 + rng.Below(6), 2 + rng.Below(6))
+                                   : testmesh::QuadGrid(2 + rng.Below(7), 2 + rng.Below(7));
+        std::string results[2];
+        for (int scan = 0; scan < 2; ++scan) {
+            kvtest::ModScene s(m);
+            s.Evaluate();
+            kvtest::Rng r(round * 7 + 1);
+            // A few chains from random faces, entering by a random edge; one of them active.
+            const int chainCount = 1 + r.Below(4);
+            for (int c = 0; c < chainCount; ++c) {
+                const int f = r.Below(m.FNum());
+                auto* e = new ChainElement(f);
+                e->edge = m.f[f].edg[r.Below(m.f[f].deg)];
+                e->vertex = r.Below(2) ? m.e[e->edge].v1 : m.e[e->edge].v2;
+                s.mod->chains.Append(new Chain({e}));
+            }
+            s.mod->chains.Activate(r.Below(chainCount), CHAIN_ACTIVE);
+            const int count = r.Below(3) == 0 ? -1 : r.Below(6);
+            if (scan) ExtendByScanning(*s.mod, count);
+            else s.mod->ExtendActiveChain(count);
+            results[scan] = ChainText(s.mod->chains);
+        }
+        ASSERT_EQ(results[0], results[1]);
     }
 }
 
