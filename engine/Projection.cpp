@@ -5,6 +5,7 @@
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 #include "shell/FrameParams.h"
 #include "ui/EditState.h"
 
@@ -50,7 +51,8 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         BuildFramesLiteral(mesh);
         return;
     }
-    frames.clear();
+    // Records kept from the last evaluation are reset below; new ones are constructed fresh.
+    const int reusedFrames = static_cast<int>(frames.size());
     mapCenters.clear();
     EvalScratch& sc = Scratch();
     // First position of each edge in the loop edge list, for the frames' order keys.
@@ -61,26 +63,31 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     }
     // The order is found on compact keys (the orienting edge as the record will choose it), then
     // each record is built once, in its place.
-    sc.keys.clear();
     sc.keyFace.clear();
-    for (int f = 0; f < mesh.FNum(); ++f) {
-        if (!mesh.f[f].GetFlag(MESH_WORK) || mesh.f[f].GetFlag(MN_DEAD)) continue;
-        Point3 centroid;
-        FrameSortKey key;
-        const int edge = ChooseFaceEdge(mesh, f, type, true, centroid, key.edgeLength);
-        key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
-        key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
-        sc.keys.push_back(key);
-        sc.keyFace.push_back(f);
-    }
+    for (int f = 0; f < mesh.FNum(); ++f)
+        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyFace.push_back(f);
+    const int n = static_cast<int>(sc.keyFace.size());
+    sc.keys.resize(static_cast<size_t>(n));
+    ParallelFor(n, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Point3 centroid;
+            FrameSortKey& key = sc.keys[k];
+            const int edge = ChooseFaceEdge(mesh, sc.keyFace[k], type, true, centroid, key.edgeLength);
+            key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
+            key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
+        }
+    });
     FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
-    frames.resize(sc.keys.size());
-    for (size_t k = 0; k < frames.size(); ++k) {
-        FaceFrame& fr = frames[k];
-        fr = FaceFrame();
-        fr.Build(mesh, sc.keyFace[sc.order[k]], type, edgeCenter, true, mapCh, -1);
-        fr.orderKey = sc.keys[sc.order[k]].orderKey;
-    }
+    // Fresh records, then each built on its own (independent of the others).
+    frames.resize(static_cast<size_t>(n));
+    ParallelFor(n, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            FaceFrame& fr = frames[k];
+            if (k < reusedFrames) fr = FaceFrame();
+            fr.Build(mesh, sc.keyFace[sc.order[k]], type, edgeCenter, true, mapCh, -1);
+            fr.orderKey = sc.keys[sc.order[k]].orderKey;
+        }
+    });
 }
 
 void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
@@ -349,6 +356,7 @@ void Kelvane::ProjectAllAsOne(MNMesh& mesh) {
 void Kelvane::ProjectEachFace(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
+    std::vector<int>& group = Scratch().group;
     if (global) MoveGlobalFrameFirst(frames);
     for (const FaceFrame& r : frames) {
         Point3 boxMin, boxMax;
@@ -356,7 +364,8 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
         Projection p = SizeProjection(r, boxMin, boxMax);
         ComposeMatrix(p, r, global ? &frames.front().origin : nullptr);
         mesh.f[r.face].SetFlag(MN_SEL);
-        MapFaces(mesh, p, {r.face});
+        group.assign(1, r.face);
+        MapFaces(mesh, p, group);
         mesh.f[r.face].ClearFlag(MN_SEL);
     }
     if (AnyGroupCriterion()) {

@@ -223,6 +223,10 @@ bool MNMesh::PrepareMapChannel(int channel) {
     if (map.FNum() == FNum()) return true;
     // A channel without data: one (0, 0, 0) vertex that every corner points at.
     map.ClearAndFree();
+    // Room for the vertex every corner points at and one new vertex per corner of a mapping.
+    size_t corners = 0;
+    for (const MNFace& fc : f) corners += static_cast<size_t>(std::max(fc.deg, 0));
+    map.v.reserve(corners + 1);
     map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     map.f.resize(f.size());
     for (size_t i = 0; i < f.size(); ++i) {
