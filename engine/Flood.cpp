@@ -15,7 +15,7 @@ struct FloodStep {
     explicit FloodStep(int f) : frame(f) {}
     int frame;
     int next = 0;                 // next record to scan (or next candidate)
-    std::vector<int> candidates;  // the frames of the neighbouring faces, when not scanning all
+    std::vector<std::pair<int, int>> candidates;  // neighbouring (frame, face), when not scanning all
     bool listed = false;          // candidates filled
     std::vector<int> remembered;  // records joined by the scan, flooded from after it
     size_t nextRemembered = 0;
@@ -32,7 +32,7 @@ void Kelvane::IndexFramesByFace(const MNMesh& mesh) {
     }
 }
 
-void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<int>& out) const {
+void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<std::pair<int, int>>& out) const {
     // The frames of the faces across the face's edges, in frame order: the frames a scan of every
     // record would find sharing an edge with it.
     out.clear();
@@ -43,7 +43,7 @@ void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<int>& o
         for (int g : {mesh.e[e].f1, mesh.e[e].f2}) {
             if (g < 0 || g >= mesh.FNum() || g == face) continue;
             const int j = of[g];
-            if (j >= 0 && j != frame) out.push_back(j);
+            if (j >= 0 && j != frame) out.emplace_back(j, g);
         }
     }
     std::sort(out.begin(), out.end());
@@ -54,7 +54,7 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
     mesh.f[frames[k].face].SetFlag(MESH_DONE);
-    std::vector<int> neighbours;
+    std::vector<std::pair<int, int>> neighbours;  // (frame, its face)
     std::vector<FloodStep> stack{FloodStep(k)};
     while (!stack.empty()) {
         FloodStep& top = stack.back();
@@ -64,9 +64,9 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
             if (!literalScans) NeighbourFrames(mesh, top.frame, neighbours);
             const int count = literalScans ? n : static_cast<int>(neighbours.size());
             for (int c = 0; c < count; ++c) {
-                const int i = literalScans ? c : neighbours[c];
+                const int i = literalScans ? c : neighbours[c].first;
                 if (i == top.frame) continue;
-                const int f = frames[i].face;
+                const int f = literalScans ? frames[i].face : neighbours[c].second;
                 if (mesh.f[f].GetFlag(MESH_DONE) || SharedEdge(mesh, s, f) < 0) continue;
                 top.remembered.push_back(i);
                 UnfoldFace(mesh, mapCh, s, f);
@@ -97,7 +97,7 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
         }
         const int count = literalScans ? n : static_cast<int>(top.candidates.size());
         if (top.next < count) {
-            const int ci = literalScans ? top.next++ : top.candidates[top.next++];
+            const int ci = literalScans ? top.next++ : top.candidates[top.next++].first;
             if (ci == top.frame) continue;
             const FaceFrame& c = frames[ci];
             if (c.edge == s.edge && c.edge >= 0 && mesh.e[c.edge].GetFlag(MN_SEL)) continue;

@@ -104,7 +104,7 @@ public:
     // The frame of each face, for the floods (run before them); the frames of a frame's
     // edge-neighbouring faces in frame order.
     void IndexFramesByFace(const MNMesh& mesh);
-    void NeighbourFrames(const MNMesh& mesh, int frame, std::vector<int>& out) const;
+    void NeighbourFrames(const MNMesh& mesh, int frame, std::vector<std::pair<int, int>>& out) const;
     // Chains: growing the active chain on the cached mesh, and laying every chain out in UV.
     void ExtendActiveChain(int count);
     void ShortenActiveChain(int count);
