@@ -21,4 +21,9 @@ struct EvalScratch {
     std::vector<int> group;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
+    // Continuity: while a pass walks, the frames of vertex v are
+    // vertexFrames[vertexFrameStart[v] .. vertexFrameStart[v + 1]), in frame order.
+    bool continuityIndexed = false;
+    std::vector<int> vertexFrameStart, vertexFrames;
+    std::vector<int> neighbourCandidates;
 };

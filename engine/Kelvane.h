@@ -185,9 +185,8 @@ private:
     std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations
     EvalScratch& Scratch();
     TimeValue evalTime_ = 0;  // time of the evaluation in progress
-    // While continuity walks: the frames around each vertex, in frame order. Only frames whose
-    // faces share a vertex can be neighbours, so the search looks at those alone.
-    std::vector<std::vector<int>> framesByVertex_;
+    // While continuity walks, the scratch holds the frames around each vertex, in frame order.
+    // Only frames whose faces share a vertex can be neighbours, so the search looks at those alone.
     void IndexFramesByVertex(const MNMesh& mesh);
 
 public:

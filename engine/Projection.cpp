@@ -335,7 +335,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
-    framesByVertex_.clear();
+    Scratch().continuityIndexed = false;
     SelectWorkingFaces(mesh);
 }
 
