@@ -57,7 +57,13 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
     const int count = indexed ? static_cast<int>(candidateList->size()) : n;
     for (int ci = 0; ci < count; ++ci) {
         const int i = indexed ? (*candidateList)[ci] : ci;
-        const FaceFrame& B = frames[i];
+        // Only the face and orienting edge of a candidate are read: from the compact copy when
+        // indexed, so the search does not pull in every candidate's whole record.
+        struct {
+            int face, edge;
+        } B{};
+        if (indexed) B = {scratch_->frameFace[i], scratch_->frameEdge[i]};
+        else B = {frames[i].face, frames[i].edge};
         if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
         const MNFace& fb = mesh.f[B.face];
         const int e = SharedEdge(mesh, A.face, B.face);
@@ -169,6 +175,12 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     for (int i = 0; i < static_cast<int>(frames.size()); ++i)
         for (int v : mesh.f[frames[i].face].vtx)
             if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = i;
+    sc.frameFace.resize(frames.size());
+    sc.frameEdge.resize(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        sc.frameFace[i] = frames[i].face;
+        sc.frameEdge[i] = frames[i].edge;
+    }
     sc.continuityIndexed = true;
 }
 

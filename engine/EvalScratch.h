@@ -26,4 +26,5 @@ struct EvalScratch {
     bool continuityIndexed = false;
     std::vector<int> vertexFrameStart, vertexFrames;
     std::vector<int> neighbourCandidates;
+    std::vector<int> frameFace, frameEdge;  // each frame's face and orienting edge
 };
