@@ -182,6 +182,7 @@ public:
     bool literalScans = false;
 
 private:
+    friend struct EvalScratch;
     std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations
     EvalScratch& Scratch();
     TimeValue evalTime_ = 0;  // time of the evaluation in progress
@@ -208,6 +209,11 @@ private:
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
     Projection SizeProjection(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);
+    // The matrix ComposeMatrix gives, and the map centre it records (with "TransformType" 1).
+    Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,
+                             Point3* centre) const;
+    Projection SizeWithoutRequests(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax) const;
+    int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);
     TimeValue RequestTime() const;

@@ -167,6 +167,13 @@ Kelvane::Projection Kelvane::SizeProjection(const FaceFrame& r, const Point3& bo
 }
 
 void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* translation) {
+    Point3 centre;
+    p.tm = ProjectionMatrix(p, r, translation, &centre);
+    if (transformType == 1) mapCenters.push_back(centre);
+}
+
+Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const Point3* translation,
+                                  Point3* centre) const {
     Matrix3 m = r.frame;
     if (translation) {
         m.SetRow(3, *translation);
@@ -179,7 +186,7 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
     const Point3 offsets(-uOffset, -vOffset, -wOffset);
     if (transformType == 1) {
         m.Translate(offsets);
-        mapCenters.push_back(Inverse(m).GetTrans());
+        *centre = Inverse(m).GetTrans();
         m.RotateZ(a);
         if (!mapCenter) m.Translate(-half);
         m.Scale(toUnit, true);
@@ -189,7 +196,90 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
         m.Scale(toUnit, true);
         m.Translate(offsets);
     }
-    p.tm = m;
+    return m;
+}
+
+Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point3& boxMin,
+                                                 const Point3& boxMax) const {
+    // SizeProjection with no request pending: the fit, "Auto width" and the zero sizes.
+    Projection p{width, height, length, Matrix3()};
+    float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
+    if (fit) {
+        if (prop) {
+            dx *= kProp;
+            dy *= kProp;
+            dz *= kProp;
+        }
+        p.width = std::fabs(dx);
+        p.height = std::fabs(dy);
+        p.length = std::fabs(dz);
+    }
+    if (autoWidth) {
+        p.height = r.edgeLength / width;
+        p.width = p.height * kProp;
+        p.length = height;
+    }
+    if (p.height == 0.0f) p.height = 1e-6f;
+    if (p.width == 0.0f) p.width = 1e-6f;
+    if (p.length == 0.0f) p.length = 1e-6f;
+    return p;
+}
+
+int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation) {
+    // Every frame from `first` on is a projection of its own face. Each projection appends one
+    // map vertex per corner, in frame order: the positions are counted first, then every face
+    // is sized, composed and mapped on its own, on a few threads. Returns the frames done.
+    const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
+    MNMap* map = mesh.M(mapCh);
+    if (start >= n || !map || map->FNum() != mesh.FNum() || imageAspectRequested || fitWidthRequested ||
+        fitHeightRequested)
+        return start;
+    EvalScratch& sc = Scratch();
+    sc.singles.resize(static_cast<size_t>(n - start));
+    ParallelFor(n - start, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const FaceFrame& r = frames[start + k];
+            EvalScratch::Single& one = sc.singles[k];
+            Point3 boxMin, boxMax;
+            FaceBox(mesh, r, boxMin, boxMax);
+            one.p = SizeWithoutRequests(r, boxMin, boxMax);
+            // A group of one: its mean centroid is the centroid itself.
+            const Point3 meanCentroid = r.centroid / 1.0f;
+            const Point3* origin = translation ? translation : (groupCenter ? &meanCentroid : nullptr);
+            one.p.tm = ProjectionMatrix(one.p, r, origin, &one.centre);
+            one.mapped = MatrixIsFinite(one.p.tm) && !mesh.f[r.face].GetFlag(MN_DEAD);
+        }
+    });
+    // Where each mapped face's new map vertices go, and the map centres, in frame order.
+    size_t total = map->v.size();
+    for (int k = 0; k < n - start; ++k) {
+        EvalScratch::Single& one = sc.singles[k];
+        one.firstVert = static_cast<int>(total);
+        if (one.mapped) total += static_cast<size_t>(mesh.f[frames[start + k].face].deg);
+        if (transformType == 1) mapCenters.push_back(one.centre);
+    }
+    map->v.resize(total);
+    ParallelFor(n - start, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const EvalScratch::Single& one = sc.singles[k];
+            if (!one.mapped) continue;
+            const MNFace& fc = mesh.f[frames[start + k].face];
+            const UVWMapper mapper(MAP_PLANAR, one.p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+            MNMapFace& mf = map->f[frames[start + k].face];
+            mf.deg = fc.deg;
+            mf.tv.resize(static_cast<size_t>(fc.deg));
+            for (int c = 0; c < fc.deg; ++c) {
+                mf.tv[c] = one.firstVert + c;
+                map->v[static_cast<size_t>(one.firstVert + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+            }
+        }
+    });
+    for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    const Projection& last = sc.singles.back().p;
+    appliedWidth = last.width;
+    appliedHeight = last.height;
+    appliedLength = last.length;
+    return n;
 }
 
 void Kelvane::MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces) {
@@ -288,6 +378,12 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
     std::vector<int>& group = Scratch().group;
     for (size_t i = 0; i < frames.size(); ++i) {
+        // Without grouping every frame is a projection of its own: once the first one has made
+        // the channel and taken the requests, the rest go at once.
+        if (!grouping && !literalScans && i > 0) {
+            i = static_cast<size_t>(ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr));
+            if (i >= frames.size()) break;
+        }
         const FaceFrame& r = frames[i];
         if (mesh.f[r.face].GetFlag(MESH_DONE)) continue;
         Point3 boxMin, boxMax;

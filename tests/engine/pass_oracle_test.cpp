@@ -33,6 +33,18 @@ void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int p
         b.SetValue(PARAM_LOOP, 0, rng.Below(2));
         b.SetValue(PARAM_LOOP_ANGLE, 0, thresholds[rng.Below(7)]);
     }
+    // Sizes and matrices of each projection; often no grouping at all (a projection per face).
+    b.SetValue(PARAM_FIT, 0, rng.Below(3) == 0);
+    b.SetValue(PARAM_PROP, 0, rng.Below(2));
+    b.SetValue(PARAM_AUTO_WIDTH, 0, rng.Below(4) == 0);
+    b.SetValue(PARAM_TRANSFORM_TYPE, 0, rng.Below(2));
+    b.SetValue(PARAM_MAP_CENTER, 0, rng.Below(2));
+    b.SetValue(PARAM_ANGLE, 0, 15.0f * rng.Below(5));
+    if (rng.Below(3) == 0) {
+        b.SetValue(PARAM_PARALLEL_FACE, 0, 0);
+        b.SetValue(PARAM_PARALLEL, 0, 0);
+        b.SetValue(PARAM_BY_SMOOTH, 0, 0);
+    }
     // Pass 0: grouping; 1: "Group all" with "Chain on" (flood); 2: continuity by group (flood by group).
     if (pass == 1) {
         b.SetValue(PARAM_GROUP_ALL, 0, 1);
