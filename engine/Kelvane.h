@@ -213,7 +213,7 @@ private:
     Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,
                              Point3* centre) const;
     Projection SizeWithoutRequests(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax) const;
-    int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation);
+    int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred, bool markDone);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);
     TimeValue RequestTime() const;

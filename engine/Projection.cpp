@@ -225,10 +225,13 @@ Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point
     return p;
 }
 
-int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation) {
+int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred,
+                                bool markDone) {
     // Every frame from `first` on is a projection of its own face. Each projection appends one
     // map vertex per corner, in frame order: the positions are counted first, then every face
-    // is sized, composed and mapped on its own, on a few threads. Returns the frames done.
+    // is sized, composed and mapped on its own, on a few threads. Without a translation the
+    // frame is moved to the face's centroid when `centred`; `markDone` marks the faces taken.
+    // Returns the frames done.
     const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
     MNMap* map = mesh.M(mapCh);
     if (start >= n || !map || map->FNum() != mesh.FNum() || imageAspectRequested || fitWidthRequested ||
@@ -245,7 +248,7 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
             one.p = SizeWithoutRequests(r, boxMin, boxMax);
             // A group of one: its mean centroid is the centroid itself.
             const Point3 meanCentroid = r.centroid / 1.0f;
-            const Point3* origin = translation ? translation : (groupCenter ? &meanCentroid : nullptr);
+            const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
             one.p.tm = ProjectionMatrix(one.p, r, origin, &one.centre);
             one.mapped = MatrixIsFinite(one.p.tm) && !mesh.f[r.face].GetFlag(MN_DEAD);
         }
@@ -274,7 +277,8 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
             }
         }
     });
-    for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    if (markDone)
+        for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
     const Projection& last = sc.singles.back().p;
     appliedWidth = last.width;
     appliedHeight = last.height;
@@ -381,7 +385,8 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
         if (!grouping && !literalScans && i > 0) {
-            i = static_cast<size_t>(ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr));
+            i = static_cast<size_t>(
+                ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr, groupCenter != 0, true));
             if (i >= frames.size()) break;
         }
         const FaceFrame& r = frames[i];
@@ -454,7 +459,14 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
     BuildFrames(mesh);
     std::vector<int>& group = Scratch().group;
     if (global) MoveGlobalFrameFirst(frames);
-    for (const FaceFrame& r : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        // After the first projection has made the channel and taken the requests, the rest go at once.
+        if (!literalScans && i > 0) {
+            i = static_cast<size_t>(
+                ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr, false, false));
+            if (i >= frames.size()) break;
+        }
+        const FaceFrame& r = frames[i];
         Point3 boxMin, boxMax;
         FaceBox(mesh, r, boxMin, boxMax);
         Projection p = SizeProjection(r, boxMin, boxMax);
