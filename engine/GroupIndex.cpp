@@ -67,13 +67,13 @@ void DirectionBuckets::CollectCell(const Point3& d, const std::function<bool(int
             }
 }
 
-void DirectionBuckets::Collect(const Point3& d, bool eitherSense, const std::function<bool(int)>& taken,
+bool DirectionBuckets::Collect(const Point3& d, bool eitherSense, const std::function<bool(int)>& taken,
                                std::vector<int>& out) {
+    if (!NearUnit(d)) return false;
     CollectLive(odd_, taken, out);
-    // A query direction that is not unit length matches nothing within a tolerance below 1.
-    if (!NearUnit(d)) return;
     CollectCell(d, taken, out);
     if (eitherSense) CollectCell(-d, taken, out);
+    return true;
 }
 
 bool SmoothBuckets::Build(const std::vector<DWORD>& masks, int smoothType) {

@@ -19,7 +19,8 @@ public:
     // then looks at every frame.
     bool Build(const std::vector<Point3>& dirs, float tolerance);
     // Appends the frames that may lie within the tolerance of d (or of -d too with eitherSense).
-    void Collect(const Point3& d, bool eitherSense, const std::function<bool(int)>& taken, std::vector<int>& out);
+    // False (nothing appended) for a d that is not unit length: the cells cannot bound its matches.
+    bool Collect(const Point3& d, bool eitherSense, const std::function<bool(int)>& taken, std::vector<int>& out);
 
 private:
     std::int64_t Key(int x, int y, int z) const;

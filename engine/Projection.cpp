@@ -344,27 +344,28 @@ void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
     };
     const Source sources[] = {{parallelFace != 0, useNormals_, 0}, {parallel != 0, useAxes_, 1},
                               {smoothCan, useSmooth_, 2}};
+    // False when the list cannot answer for this leader (nothing appended then).
     auto collect = [&](int which) {
-        if (which == 0) sc.normals.Collect(r.normal, false, taken, sc.candidates);
-        else if (which == 1) sc.axes.Collect(r.axisX, true, taken, sc.candidates);
-        else sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
+        if (which == 0) return sc.normals.Collect(r.normal, false, taken, sc.candidates);
+        if (which == 1) return sc.axes.Collect(r.axisX, true, taken, sc.candidates);
+        sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
+        return true;
     };
     bool everything = false;
     if (condition != 0) {
         // Any criterion joins: the union of every criterion's candidates.
         for (const Source& s : sources)
             if (s.on && !s.indexed) everything = true;
-        if (!everything)
-            for (const Source& s : sources)
-                if (s.on) collect(s.which);
+        for (const Source& s : sources)
+            if (!everything && s.on && !collect(s.which)) everything = true;
+        if (everything) sc.candidates.clear();
     } else {
         // Every criterion must hold: one criterion's list is enough; a "By smooth group" that can
         // never hold joins nothing.
         if (bySmooth && !smoothCan) return;
         everything = true;
         for (const Source& s : sources)
-            if (s.on && s.indexed) {
-                collect(s.which);
+            if (s.on && s.indexed && collect(s.which)) {
                 everything = false;
                 break;
             }
