@@ -2,7 +2,6 @@
 // grouping candidate lists, and the face-to-frame map the floods walk with.
 #pragma once
 #include "engine/FrameOrder.h"
-#include "engine/Kelvane.h"
 #include "engine/GroupIndex.h"
 
 #include <vector>
@@ -20,15 +19,10 @@ struct EvalScratch {
     std::vector<Point3> dirs;
     std::vector<DWORD> masks;
     std::vector<int> group;
-    // Frames projected each on its own: size and matrix, map centre, whether it is mapped, and
-    // where its new map vertices start.
-    struct Single {
-        Kelvane::Projection p;
-        Point3 centre;
-        bool mapped = false;
-        int firstVert = 0;
-    };
-    std::vector<Single> singles;
+    // Frames projected each on its own: where each one's new map vertices start, and which
+    // were not mapped.
+    std::vector<int> firstVert;
+    std::vector<char> skipped;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
     // Continuity: while a pass walks, the frames of vertex v are

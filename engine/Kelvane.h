@@ -182,7 +182,6 @@ public:
     bool literalScans = false;
 
 private:
-    friend struct EvalScratch;
     std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations
     EvalScratch& Scratch();
     TimeValue evalTime_ = 0;  // time of the evaluation in progress

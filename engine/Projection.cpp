@@ -227,62 +227,81 @@ Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point
 
 int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred,
                                 bool markDone) {
-    // Every frame from `first` on is a projection of its own face. Each projection appends one
-    // map vertex per corner, in frame order: the positions are counted first, then every face
-    // is sized, composed and mapped on its own, on a few threads. Without a translation the
-    // frame is moved to the face's centroid when `centred`; `markDone` marks the faces taken.
-    // Returns the frames done.
+    // Every frame from `first` on is a projection of its own face, appending one map vertex per
+    // corner in frame order. Each face is sized, composed and mapped on its own, on a few
+    // threads, into the vertices it would get if every face is mapped; faces whose matrix is not
+    // finite (left as they were) are then closed up. Without a translation the frame is moved to
+    // the face's centroid when `centred`; `markDone` marks the faces taken. Returns the frames done.
     const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
     MNMap* map = mesh.M(mapCh);
     if (start >= n || !map || map->FNum() != mesh.FNum() || imageAspectRequested || fitWidthRequested ||
         fitHeightRequested)
         return start;
     EvalScratch& sc = Scratch();
-    sc.singles.resize(static_cast<size_t>(n - start));
-    ParallelFor(n - start, [&](int begin, int end) {
+    const int count = n - start;
+    sc.firstVert.resize(static_cast<size_t>(count) + 1);
+    sc.skipped.assign(static_cast<size_t>(count), 0);
+    size_t total = map->v.size();
+    for (int k = 0; k < count; ++k) {
+        sc.firstVert[k] = static_cast<int>(total);
+        total += static_cast<size_t>(std::max(mesh.f[frames[start + k].face].deg, 0));
+    }
+    map->v.resize(total);
+    const size_t centreBase = mapCenters.size();
+    if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
+    ParallelFor(count, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             const FaceFrame& r = frames[start + k];
-            EvalScratch::Single& one = sc.singles[k];
             Point3 boxMin, boxMax;
             FaceBox(mesh, r, boxMin, boxMax);
-            one.p = SizeWithoutRequests(r, boxMin, boxMax);
+            Projection p = SizeWithoutRequests(r, boxMin, boxMax);
             // A group of one: its mean centroid is the centroid itself.
             const Point3 meanCentroid = r.centroid / 1.0f;
             const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
-            one.p.tm = ProjectionMatrix(one.p, r, origin, &one.centre);
-            one.mapped = MatrixIsFinite(one.p.tm) && !mesh.f[r.face].GetFlag(MN_DEAD);
-        }
-    });
-    // Where each mapped face's new map vertices go, and the map centres, in frame order.
-    size_t total = map->v.size();
-    for (int k = 0; k < n - start; ++k) {
-        EvalScratch::Single& one = sc.singles[k];
-        one.firstVert = static_cast<int>(total);
-        if (one.mapped) total += static_cast<size_t>(mesh.f[frames[start + k].face].deg);
-        if (transformType == 1) mapCenters.push_back(one.centre);
-    }
-    map->v.resize(total);
-    ParallelFor(n - start, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            const EvalScratch::Single& one = sc.singles[k];
-            if (!one.mapped) continue;
-            const MNFace& fc = mesh.f[frames[start + k].face];
-            const UVWMapper mapper(MAP_PLANAR, one.p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
-            MNMapFace& mf = map->f[frames[start + k].face];
+            Point3 centre;
+            p.tm = ProjectionMatrix(p, r, origin, &centre);
+            if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
+            const MNFace& fc = mesh.f[r.face];
+            if (!MatrixIsFinite(p.tm) || fc.GetFlag(MN_DEAD)) {
+                sc.skipped[k] = 1;
+                continue;
+            }
+            const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+            MNMapFace& mf = map->f[r.face];
             mf.deg = fc.deg;
             mf.tv.resize(static_cast<size_t>(fc.deg));
             for (int c = 0; c < fc.deg; ++c) {
-                mf.tv[c] = one.firstVert + c;
-                map->v[static_cast<size_t>(one.firstVert + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+                mf.tv[c] = sc.firstVert[k] + c;
+                map->v[static_cast<size_t>(sc.firstVert[k] + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
             }
         }
     });
+    // Close up the vertices of faces that were not mapped.
+    int shift = 0;
+    for (int k = 0; k < count; ++k) {
+        const MNFace& fc = mesh.f[frames[start + k].face];
+        if (sc.skipped[k]) {
+            shift += std::max(fc.deg, 0);
+            continue;
+        }
+        if (shift == 0) continue;
+        MNMapFace& mf = map->f[frames[start + k].face];
+        for (int c = 0; c < fc.deg; ++c) {
+            map->v[static_cast<size_t>(sc.firstVert[k] + c - shift)] = map->v[static_cast<size_t>(sc.firstVert[k] + c)];
+            mf.tv[c] -= shift;
+        }
+    }
+    map->v.resize(total - static_cast<size_t>(shift));
     if (markDone)
         for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
-    const Projection& last = sc.singles.back().p;
-    appliedWidth = last.width;
-    appliedHeight = last.height;
-    appliedLength = last.length;
+    // The sizes of the last projection are the ones applied.
+    const FaceFrame& last = frames.back();
+    Point3 boxMin, boxMax;
+    FaceBox(mesh, last, boxMin, boxMax);
+    const Projection p = SizeWithoutRequests(last, boxMin, boxMax);
+    appliedWidth = p.width;
+    appliedHeight = p.height;
+    appliedLength = p.length;
     return n;
 }
 
@@ -381,6 +400,12 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     if (global) MoveGlobalFrameFirst(frames);
     const bool grouping = AnyGroupCriterion();
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
+    // Every mapped corner gets a new map vertex: room for all of them at once.
+    if (MNMap* map = mesh.M(mapCh)) {
+        size_t corners = 0;
+        for (const FaceFrame& r : frames) corners += static_cast<size_t>(std::max(mesh.f[r.face].deg, 0));
+        map->v.reserve(map->v.size() + corners);
+    }
     std::vector<int>& group = Scratch().group;
     for (size_t i = 0; i < frames.size(); ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made

@@ -67,6 +67,9 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             for (MNVert& v : m.v) v.p.z = 0.0f;
         // A sliver face gives a zero normal.
         if (round % 5 == 0) m.v[m.f[0].vtx[2]].p = (m.P(m.f[0].vtx[0]) + m.P(m.f[0].vtx[1])) * 0.5f;
+        // A vertex far out: the matrices of the faces around it overflow, and those faces keep
+        // their coordinates.
+        if (round % 7 == 3) m.v[m.VNum() / 2].p.x = 3e38f;
         std::string results[2];
         for (int literal = 0; literal < 2; ++literal) {
             kvtest::ModScene s(m);
