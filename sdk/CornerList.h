@@ -28,7 +28,9 @@ public:
     CornerList(size_type n, int value) { assign(n, value); }
     CornerList(const CornerList& o) { assign(o.begin(), o.end()); }
     CornerList(CornerList&& o) noexcept { Take(o); }
-    ~CornerList() { delete[] heap_; }
+    ~CornerList() {
+        if (OnHeap()) delete[] heap_;
+    }
 
     CornerList& operator=(const CornerList& o) {
         if (this != &o) assign(o.begin(), o.end());
@@ -36,8 +38,8 @@ public:
     }
     CornerList& operator=(CornerList&& o) noexcept {
         if (this != &o) {
-            delete[] heap_;
-            heap_ = nullptr;
+            if (OnHeap()) delete[] heap_;
+            cap_ = kInline;
             Take(o);
         }
         return *this;
@@ -55,8 +57,8 @@ public:
     size_type size() const { return size_; }
     bool empty() const { return size_ == 0; }
     size_type capacity() const { return cap_; }
-    int* data() { return heap_ ? heap_ : inline_; }
-    const int* data() const { return heap_ ? heap_ : inline_; }
+    int* data() { return OnHeap() ? heap_ : inline_; }
+    const int* data() const { return OnHeap() ? heap_ : inline_; }
     iterator begin() { return data(); }
     iterator end() { return data() + size_; }
     const_iterator begin() const { return data(); }
@@ -72,7 +74,7 @@ public:
         if (n <= cap_) return;
         int* grown = new int[n];
         if (size_) std::memcpy(grown, data(), size_ * sizeof(int));
-        delete[] heap_;
+        if (OnHeap()) delete[] heap_;
         heap_ = grown;
         cap_ = static_cast<unsigned>(n);
     }
@@ -109,22 +111,22 @@ public:
     }
 
 private:
+    // Entries live inline while the capacity is the inline one, on the heap beyond it.
+    bool OnHeap() const { return cap_ > kInline; }
     void Take(CornerList& o) {
         size_ = o.size_;
         cap_ = o.cap_;
-        if (o.heap_) {
-            heap_ = o.heap_;
-            o.heap_ = nullptr;
-        } else {
-            std::memcpy(inline_, o.inline_, sizeof inline_);
-        }
+        if (o.OnHeap()) heap_ = o.heap_;
+        else std::memcpy(inline_, o.inline_, sizeof inline_);
         o.size_ = 0;
         o.cap_ = kInline;
     }
 
     static constexpr unsigned kInline = 4;
-    int* heap_ = nullptr;  // null while the entries fit inline
+    union {
+        int inline_[kInline] = {};
+        int* heap_;
+    };
     unsigned size_ = 0;
     unsigned cap_ = kInline;
-    int inline_[kInline] = {};
 };
