@@ -54,13 +54,21 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
     mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    // Each step's joined records sit in one shared list, after those of the steps below it: a
+    // step's whole scan runs before any deeper flood, so its range stays put until it ends.
+    struct Step {
+        int frame, face;
+        bool scanned;
+        size_t begin, end, next;  // its joined records in `joined`
+    };
     std::vector<std::pair<int, int>> neighbours;  // (frame, its face)
-    std::vector<FloodStep> stack{FloodStep(k)};
+    std::vector<std::pair<int, int>> joined;      // (frame, its face)
+    std::vector<Step> stack{{k, frames[k].face, false, 0, 0, 0}};
     while (!stack.empty()) {
-        FloodStep& top = stack.back();
-        if (top.next == 0) {
-            // The whole scan of one record runs before any deeper flood.
-            const int s = frames[top.frame].face;
+        Step& top = stack.back();
+        if (!top.scanned) {
+            const int s = top.face;
+            top.begin = joined.size();
             if (!literalScans) NeighbourFrames(mesh, top.frame, neighbours);
             const int count = literalScans ? n : static_cast<int>(neighbours.size());
             for (int c = 0; c < count; ++c) {
@@ -68,17 +76,20 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
                 if (i == top.frame) continue;
                 const int f = literalScans ? frames[i].face : neighbours[c].second;
                 if (mesh.f[f].GetFlag(MESH_DONE) || SharedEdge(mesh, s, f) < 0) continue;
-                top.remembered.push_back(i);
+                joined.emplace_back(i, f);
                 UnfoldFace(mesh, mapCh, s, f);
                 mesh.f[f].SetFlag(MESH_DONE);
             }
-            top.next = n;
+            top.end = joined.size();
+            top.next = top.begin;
+            top.scanned = true;
         }
-        if (top.nextRemembered < top.remembered.size()) {
-            const int r = top.remembered[top.nextRemembered++];
-            mesh.f[frames[r].face].SetFlag(MESH_DONE);
-            stack.emplace_back(r);
+        if (top.next < top.end) {
+            const auto [r, face] = joined[top.next++];
+            mesh.f[face].SetFlag(MESH_DONE);
+            stack.push_back({r, face, false, 0, 0, 0});
         } else {
+            joined.resize(top.begin);
             stack.pop_back();
         }
     }
