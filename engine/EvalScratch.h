@@ -14,6 +14,7 @@ struct EvalScratch {
     // Grouping.
     DirectionBuckets normals, axes;
     SmoothBuckets smooth;
+    bool useNormals = false, useAxes = false, useSmooth = false;  // which lists were built
     std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
     std::vector<int> candidates;
     std::vector<Point3> dirs;

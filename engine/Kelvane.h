@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct EvalScratch;
@@ -204,7 +205,6 @@ private:
     bool GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const;
     void IndexGroupCandidates(const MNMesh& mesh);
     void CollectGroupCandidates(const MNMesh& mesh, int leader);
-    bool useNormals_ = false, useAxes_ = false, useSmooth_ = false;
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
     Projection SizeProjection(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);

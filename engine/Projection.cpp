@@ -332,21 +332,21 @@ void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
     const int n = static_cast<int>(frames.size());
     sc.everyFrame.resize(n);
     for (int i = 0; i < n; ++i) sc.everyFrame[i] = i;
-    useNormals_ = useAxes_ = useSmooth_ = false;
+    sc.useNormals = sc.useAxes = sc.useSmooth = false;
     if (parallelFace) {
         sc.dirs.resize(n);
         for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].normal;
-        useNormals_ = sc.normals.Build(sc.dirs, trshFace);
+        sc.useNormals = sc.normals.Build(sc.dirs, trshFace);
     }
     if (parallel) {
         sc.dirs.resize(n);
         for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].axisX;
-        useAxes_ = sc.axes.Build(sc.dirs, trsh);
+        sc.useAxes = sc.axes.Build(sc.dirs, trsh);
     }
     if (bySmooth && (smoothType == 0 || smoothType == 1)) {
         sc.masks.resize(n);
         for (int i = 0; i < n; ++i) sc.masks[i] = mesh.f[frames[i].face].smGroup;
-        useSmooth_ = sc.smooth.Build(sc.masks, smoothType);
+        sc.useSmooth = sc.smooth.Build(sc.masks, smoothType);
     }
 }
 
@@ -361,8 +361,8 @@ void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
         bool on, indexed;
         int which;
     };
-    const Source sources[] = {{parallelFace != 0, useNormals_, 0}, {parallel != 0, useAxes_, 1},
-                              {smoothCan, useSmooth_, 2}};
+    const Source sources[] = {{parallelFace != 0, sc.useNormals, 0}, {parallel != 0, sc.useAxes, 1},
+                              {smoothCan, sc.useSmooth, 2}};
     // False when the list cannot answer for this leader (nothing appended then).
     auto collect = [&](int which) {
         if (which == 0) return sc.normals.Collect(r.normal, false, taken, sc.candidates);
