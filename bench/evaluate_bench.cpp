@@ -1,27 +1,40 @@
-// Time of one evaluation of the modifier (Kelvane::ModifyObject run by the node's pipeline) on
-// generated grids and tori of about 10 thousand, 100 thousand and 1 million quads, under the
-// defaults and under each grouping rule. Every timed iteration sends the node a change message
-// and evaluates it again: the host's copy of the base object, the modifier and the release of
-// the previous result are all in the figure; building the mesh and the scene are not. The case
-// "host_copy" evaluates the same node without the modifier, which is the host's share alone.
+// Time of the modifier's evaluation (Kelvane::ModifyObject run by the node's pipeline) on
+// generated grids and tori of about 10 thousand, 100 thousand and 1 million quads, and chains
+// along strips, under the defaults and each grouping, flood, continuity and weld setting.
 //
-// Cases that take more than a minute per evaluation (see kSlowCases) are registered only when
-// KELVANE_BENCH_LARGE=1 is set; the program says at start which ones it left out.
+// Each case runs in a process of its own (forked), so that no case inherits the allocator state
+// an earlier case left: the child builds the mesh and the scene, then times the first evaluation
+// (what `kelvane map` pays: the host's copy of the base object, the modifier filling its buffers
+// for the first time) and then several re-evaluations after a change message (what an editing
+// session pays: the same, plus releasing the previous result, with the modifier's buffers
+// reused), and reports their median. "host_copy" evaluates the same node without the modifier:
+// the host's share alone, which every ratio in the table is taken against.
+//
+//   kelvane_bench [--filter TEXT] [--sizes 10k,100k,1M] [--repeats N]
 #include "bench/BenchMeshes.h"
 #include "support/PluginSupport.h"
 #include "shell/FrameParams.h"
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace kvbench {
 namespace {
 
-enum class Config { HostCopy, Defaults, ComplFaces, ParallEdges, GroupAll, BySmooth, Loop, Continuity, Weld, Chain };
+enum class Config {
+    HostCopy, Defaults, ComplFaces, ParallEdges, GroupAll, BySmooth, Loop, Continuity, Weld, Chain, GroupAllChain,
+    ContinuityByGroup, ContinuityPlain
+};
 
 const char* ConfigName(Config c) {
     switch (c) {
@@ -35,6 +48,9 @@ const char* ConfigName(Config c) {
     case Config::Continuity: return "continuity";
     case Config::Weld: return "weld";
     case Config::Chain: return "chain";
+    case Config::GroupAllChain: return "group_all_chain_on";
+    case Config::ContinuityByGroup: return "continuity_by_group";
+    case Config::ContinuityPlain: return "continuity_compl_faces";
     }
     return "?";
 }
@@ -56,6 +72,18 @@ void Configure(kvtest::ModScene& scene, const BenchMesh& mesh, Config c) {
         break;
     case Config::Continuity: pb->SetValue(PARAM_CONTINUED, 0, 1); break;
     case Config::Weld: pb->SetValue(PARAM_WELD, 0, 1); break;
+    case Config::GroupAllChain:
+        pb->SetValue(PARAM_GROUP_ALL, 0, 1);
+        pb->SetValue(PARAM_CHAIN_ON, 0, 1);
+        break;
+    // Continuity by group with "By compl faces", and the same settings without "Use group".
+    case Config::ContinuityByGroup:
+        pb->SetValue(PARAM_CONTINUITY_BY_GROUP, 0, 1);
+        [[fallthrough]];
+    case Config::ContinuityPlain:
+        pb->SetValue(PARAM_CONTINUED, 0, 1);
+        pb->SetValue(PARAM_PARALLEL_FACE, 0, 1);
+        break;
     case Config::Chain: {
         // One chain along the whole row: element k on face k, entering across the edge it
         // shares with face k - 1, starting at that edge's first end.
@@ -77,43 +105,10 @@ void Configure(kvtest::ModScene& scene, const BenchMesh& mesh, Config c) {
     }
 }
 
-void EvaluateCase(benchmark::State& state, Shape shape, int faces, Config config, bool warmUp) {
-    const BenchMesh& mesh = CachedMesh(shape, faces);
-    kvtest::ModScene scene(mesh.mesh, config != Config::HostCopy);
-    Configure(scene, mesh, config);
-    // One evaluation first, so that every timed one also releases a previous result (left out
-    // for the cases of minutes, whose one timed evaluation then releases none).
-    if (warmUp) scene.Reevaluate();
-    const int before = scene.node->EvaluationCount();
-    Object* out = nullptr;
-    for (auto _ : state) {
-        out = scene.Reevaluate();
-        benchmark::DoNotOptimize(out);
-    }
-    if (scene.node->EvaluationCount() - before != static_cast<int>(state.iterations())) {
-        state.SkipWithError("the node did not evaluate on every iteration");
-        return;
-    }
-    auto* poly = dynamic_cast<PolyObject*>(out);
-    if (!poly || poly->GetMesh().FNum() != mesh.mesh.FNum()) {
-        state.SkipWithError("the evaluation gave no poly object of the input's size");
-        return;
-    }
-    if (scene.mod && !poly->GetMesh().MapHasData(1)) {
-        state.SkipWithError("the evaluation wrote no coordinates on channel 1");
-        return;
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.mesh.FNum()));
-    state.counters["faces"] = mesh.mesh.FNum();
-    if (config == Config::Loop) state.counters["loop_edges"] = static_cast<double>(scene.mod->loopEdges.size());
-}
-
 struct Case {
     Shape shape;
     int faces;
     Config config;
-    int iterations;          // 0: let the library choose
-    double estimateSeconds;  // one evaluation, for the cases in kSlowCases; 0 for the others
 };
 
 std::string SizeName(int faces) {
@@ -122,62 +117,122 @@ std::string SizeName(int faces) {
 }
 
 std::string CaseName(const Case& c) {
-    return std::string("evaluate/") + ShapeName(c.shape) + "/" + SizeName(c.faces) + "/" + ConfigName(c.config);
+    return std::string(ShapeName(c.shape)) + "/" + SizeName(c.faces) + "/" + ConfigName(c.config);
 }
 
-// Above this time for one evaluation a case is left out of the default run.
-constexpr double kLargeSeconds = 60.0;
-
-// The cases slower than the rest, with the time of one evaluation (Release build, 8 cores, one
-// benchmark at a time). The grouping pass scans every frame for each group it starts, so it costs
-// groups x faces: on the torus, whose normals all differ, "By compl faces" starts a group for each
-// patch of nearly parallel normals. The grid has one normal, one edge direction pair and four
-// smoothing bands, and the other groupings measure near linear on the torus too. Every other case
-// takes under 8 s per evaluation.
-struct SlowCase {
-    Shape shape;
-    int faces;
-    Config config;
-    double seconds;
-};
-constexpr SlowCase kSlowCases[] = {
-    {Shape::Torus, 100'000, Config::ComplFaces, 9.0},
-    {Shape::Torus, 1'000'000, Config::ComplFaces, 131.0},
-};
-
-std::vector<Case> AllCases() {
+std::vector<Case> AllCases(const std::vector<int>& sizes) {
     std::vector<Case> cases;
-    const Config configs[] = {Config::HostCopy, Config::Defaults, Config::ComplFaces, Config::ParallEdges,
-                              Config::GroupAll, Config::BySmooth, Config::Loop};
-    auto add = [&](Shape shape, int faces, Config config) {
-        Case c{shape, faces, config, 0, 0.0};
-        for (const SlowCase& s : kSlowCases)
-            if (s.shape == shape && s.faces == faces && s.config == config) c.estimateSeconds = s.seconds;
-        // A few seconds per evaluation at 1M: two timed evaluations (and the untimed first one)
-        // keep a case under half a minute.
-        if (c.estimateSeconds > kLargeSeconds) c.iterations = 1;
-        else if (faces >= 1'000'000) c.iterations = 2;
-        else if (faces >= 100'000) c.iterations = c.estimateSeconds > 2.0 ? 2 : 5;
-        else if (c.estimateSeconds > 2.0) c.iterations = 2;
-        cases.push_back(c);
-    };
-    for (Shape shape : {Shape::Grid, Shape::Torus})
-        for (int faces : {10'000, 100'000, 1'000'000}) {
-            for (Config config : configs) add(shape, faces, config);
-            add(shape, faces, Config::Continuity);
-            add(shape, faces, Config::Weld);
-        }
-    for (int faces : {10'000, 100'000, 1'000'000}) add(Shape::Strip, faces, Config::Chain);
+    const Config configs[] = {Config::HostCopy,     Config::Defaults,          Config::ComplFaces,
+                              Config::ParallEdges,  Config::GroupAll,          Config::GroupAllChain,
+                              Config::BySmooth,     Config::Loop,              Config::Continuity,
+                              Config::ContinuityPlain, Config::ContinuityByGroup, Config::Weld};
+    for (int faces : sizes) {
+        for (Shape shape : {Shape::Grid, Shape::Torus})
+            for (Config config : configs) cases.push_back({shape, faces, config});
+        cases.push_back({Shape::Strip, faces, Config::HostCopy});
+        cases.push_back({Shape::Strip, faces, Config::Chain});
+    }
     return cases;
 }
 
-std::string FormatSeconds(double s) {
-    char text[64];
-    if (s < 120) std::snprintf(text, sizeof text, "~%.0f s", s);
-    else if (s < 2 * 3600) std::snprintf(text, sizeof text, "~%.0f min", s / 60);
-    else if (s < 2 * 86400) std::snprintf(text, sizeof text, "~%.0f h", s / 3600);
-    else std::snprintf(text, sizeof text, "~%.0f days", s / 86400);
-    return text;
+struct Result {
+    double firstMs = 0, reevalMs = 0;
+    long peakKb = 0;  // the process's peak resident size, mesh and scene included
+    bool ok = false;
+    char error[120] = {};
+};
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Runs in the child: one scene, its first evaluation, then `repeats` re-evaluations.
+Result RunCase(const Case& c, int repeats) {
+    Result r;
+    const BenchMesh& mesh = CachedMesh(c.shape, c.faces);
+    kvtest::ModScene scene(mesh.mesh, c.config != Config::HostCopy);
+    Configure(scene, mesh, c.config);
+    auto check = [&](Object* out) {
+        auto* poly = dynamic_cast<PolyObject*>(out);
+        if (!poly || poly->GetMesh().FNum() != mesh.mesh.FNum())
+            std::snprintf(r.error, sizeof r.error, "the evaluation gave no poly object of the input's size");
+        else if (scene.mod && !poly->GetMesh().MapHasData(1))
+            std::snprintf(r.error, sizeof r.error, "the evaluation wrote no coordinates on channel 1");
+        return r.error[0] == 0;
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    Object* out = scene.Reevaluate();
+    auto t1 = std::chrono::steady_clock::now();
+    if (!check(out)) return r;
+    r.firstMs = Ms(t0, t1);
+    std::vector<double> times;
+    const int before = scene.node->EvaluationCount();
+    for (int i = 0; i < repeats; ++i) {
+        t0 = std::chrono::steady_clock::now();
+        out = scene.Reevaluate();
+        t1 = std::chrono::steady_clock::now();
+        times.push_back(Ms(t0, t1));
+    }
+    if (scene.node->EvaluationCount() - before != repeats) {
+        std::snprintf(r.error, sizeof r.error, "the node did not evaluate on every repeat");
+        return r;
+    }
+    if (!check(out)) return r;
+    std::sort(times.begin(), times.end());
+    r.reevalMs = times.empty() ? 0.0 : times[times.size() / 2];
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    r.peakKb = usage.ru_maxrss;
+    r.ok = true;
+    return r;
+}
+
+// Forks, runs the case in the child and reads its result back through a pipe.
+Result RunIsolated(const Case& c, int repeats) {
+    Result r;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::snprintf(r.error, sizeof r.error, "pipe failed");
+        return r;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Result child = RunCase(c, repeats);
+        const ssize_t written = write(fds[1], &child, sizeof child);
+        _exit(written == static_cast<ssize_t>(sizeof child) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        std::snprintf(r.error, sizeof r.error, "fork failed");
+        return r;
+    }
+    const ssize_t got = read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != static_cast<ssize_t>(sizeof r)) {
+        r = Result();
+        std::snprintf(r.error, sizeof r.error, "the case's process ended without a result (status %d)", status);
+    }
+    return r;
+}
+
+std::vector<int> ParseSizes(const std::string& text) {
+    std::vector<int> sizes;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item == "10k") sizes.push_back(10'000);
+        else if (item == "100k") sizes.push_back(100'000);
+        else if (item == "1M") sizes.push_back(1'000'000);
+        else if (!item.empty()) sizes.push_back(std::atoi(item.c_str()));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return sizes;
 }
 
 }  // namespace
@@ -185,36 +240,40 @@ std::string FormatSeconds(double s) {
 
 int main(int argc, char** argv) {
     using namespace kvbench;
-    const char* env = std::getenv("KELVANE_BENCH_LARGE");
-    const bool large = env && std::string(env) == "1";
-
-    std::vector<std::string> leftOut;
-    for (const Case& c : AllCases()) {
+    std::string filter;
+    std::vector<int> sizes = {10'000, 100'000, 1'000'000};
+    int repeats = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--filter" && i + 1 < argc) filter = argv[++i];
+        else if (a == "--sizes" && i + 1 < argc) sizes = ParseSizes(argv[++i]);
+        else if (a == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: kelvane_bench [--filter TEXT] [--sizes 10k,100k,1M] [--repeats N]\n");
+            return 2;
+        }
+    }
+    std::printf("| case | first ms | x host copy | re-eval ms (median of %d) | x host copy | peak MB |\n", repeats);
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    std::map<std::string, Result> hostCopy;  // by shape and size
+    int failures = 0;
+    for (const Case& c : AllCases(sizes)) {
         const std::string name = CaseName(c);
-        if (c.estimateSeconds > kLargeSeconds && !large) {
-            leftOut.push_back(name + " (" + FormatSeconds(c.estimateSeconds) + " per evaluation)");
+        const std::string base = std::string(ShapeName(c.shape)) + "/" + SizeName(c.faces);
+        if (c.config != Config::HostCopy && !filter.empty() && name.find(filter) == std::string::npos) continue;
+        const Result r = RunIsolated(c, repeats);
+        if (!r.ok) {
+            std::printf("| %s | failed: %s | | | | |\n", name.c_str(), r.error);
+            ++failures;
             continue;
         }
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
-            name.c_str(), [c](benchmark::State& st) {
-                EvaluateCase(st, c.shape, c.faces, c.config, c.estimateSeconds <= kLargeSeconds);
-            });
-        b->Unit(benchmark::kMillisecond)->UseRealTime();
-        if (c.iterations > 0) b->Iterations(c.iterations);
+        if (c.config == Config::HostCopy) hostCopy[base] = r;
+        const auto h = hostCopy.find(base);
+        const bool haveBase = h != hostCopy.end() && h->second.firstMs > 0 && h->second.reevalMs > 0;
+        std::printf("| %s | %.2f | %.1f | %.2f | %.1f | %.0f |\n", name.c_str(), r.firstMs,
+                    haveBase ? r.firstMs / h->second.firstMs : 0.0, r.reevalMs,
+                    haveBase ? r.reevalMs / h->second.reevalMs : 0.0, r.peakKb / 1024.0);
+        std::fflush(stdout);
     }
-    if (leftOut.empty()) {
-        std::fprintf(stderr, "kelvane_bench: every case registered%s.\n", large ? " (KELVANE_BENCH_LARGE=1)" : "");
-    } else {
-        std::fprintf(stderr,
-                     "kelvane_bench: %zu slow case(s) left out (set KELVANE_BENCH_LARGE=1 to run them, and "
-                     "--benchmark_filter=NAME to pick one):\n",
-                     leftOut.size());
-        for (const std::string& s : leftOut) std::fprintf(stderr, "  %s\n", s.c_str());
-    }
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

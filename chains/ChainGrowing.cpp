@@ -6,6 +6,7 @@
 #include "engine/Kelvane.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -51,19 +52,25 @@ bool StepAroundVertex(const MNMesh& mesh, const ChainElement& from, ChainElement
 }
 
 void Kelvane::ExtendActiveChain(int count) {
+    if (count == 0) return;
+    const int a = chains.FindFlaggedIndex(CHAIN_ACTIVE);
+    if (a < 0) return;
+    Chain* active = chains.chains[a];
+    // A step stops at a face held by the active chain or by any chain before it: those faces in
+    // one set, kept up to date as the chain grows, instead of a search of the chains per step.
+    std::unordered_set<int> held;
+    for (int i = 0; i <= a; ++i)
+        for (const ChainElement* e : chains.chains[i]->elements)
+            if (e) held.insert(e->face);
     // A negative count walks until a stop rule ends it; every step adds a new face, so it ends.
     for (long long step = 0; count < 0 || step < count; ++step) {
-        const int a = chains.FindFlaggedIndex(CHAIN_ACTIVE);
-        if (a < 0) return;
-        Chain* active = chains.chains[a];
         if (active->elements.empty()) return;
         const ChainElement& last = *active->elements.back();
         auto n = std::make_unique<ChainElement>(-1);
         if (!StepAcrossFace(cachedMesh, last, *n)) return;
-        if (active->FindElement(n->face)) return;
-        const int b = chains.FindChainIndex(n->face);
-        if (b >= 0 && b <= a) return;
+        if (held.count(n->face)) return;
         n->flags = last.flags;
+        held.insert(n->face);
         active->elements.push_back(n.release());
     }
 }

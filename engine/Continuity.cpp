@@ -1,5 +1,6 @@
 // Continuity: from a frame, walk to the best neighbouring frame under the conditions of "Level",
 // align its coordinates to the current face and go on from it, depth first.
+#include "engine/EvalScratch.h"
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
@@ -38,18 +39,31 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
     }
     const int n = static_cast<int>(frames.size());
     // Candidates in frame order: every frame, or, with the index built, those sharing a vertex.
-    std::vector<int> candidates;
-    if (!framesByVertex_.empty()) {
+    const bool indexed = scratch_ && scratch_->continuityIndexed;
+    std::vector<int>* candidateList = nullptr;
+    if (indexed) {
+        EvalScratch& sc = *scratch_;
+        std::vector<int>& candidates = sc.neighbourCandidates;
+        candidates.clear();
+        const int vn = static_cast<int>(sc.vertexFrameStart.size()) - 1;
         for (int v : fa.vtx)
-            if (v >= 0 && v < static_cast<int>(framesByVertex_.size()))
-                candidates.insert(candidates.end(), framesByVertex_[v].begin(), framesByVertex_[v].end());
+            if (v >= 0 && v < vn)
+                candidates.insert(candidates.end(), sc.vertexFrames.begin() + sc.vertexFrameStart[v],
+                                  sc.vertexFrames.begin() + sc.vertexFrameStart[v + 1]);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        candidateList = &candidates;
     }
-    const int count = framesByVertex_.empty() ? n : static_cast<int>(candidates.size());
+    const int count = indexed ? static_cast<int>(candidateList->size()) : n;
     for (int ci = 0; ci < count; ++ci) {
-        const int i = framesByVertex_.empty() ? ci : candidates[ci];
-        const FaceFrame& B = frames[i];
+        const int i = indexed ? (*candidateList)[ci] : ci;
+        // Only the face and orienting edge of a candidate are read: from the compact copy when
+        // indexed, so the search does not pull in every candidate's whole record.
+        struct {
+            int face, edge;
+        } B{};
+        if (indexed) B = {scratch_->frameFace[i], scratch_->frameEdge[i]};
+        else B = {frames[i].face, frames[i].edge};
         if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
         const MNFace& fb = mesh.f[B.face];
         const int e = SharedEdge(mesh, A.face, B.face);
@@ -147,10 +161,27 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
 }
 
 void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
-    framesByVertex_.assign(static_cast<size_t>(mesh.VNum()), {});
+    EvalScratch& sc = Scratch();
+    const int vn = mesh.VNum();
+    sc.vertexFrameStart.assign(static_cast<size_t>(vn) + 1, 0);
+    for (const FaceFrame& fr : frames)
+        for (int v : mesh.f[fr.face].vtx)
+            if (v >= 0 && v < vn) ++sc.vertexFrameStart[v + 1];
+    for (int v = 0; v < vn; ++v) sc.vertexFrameStart[v + 1] += sc.vertexFrameStart[v];
+    sc.vertexFrames.resize(static_cast<size_t>(sc.vertexFrameStart[vn]));
+    // Filled in frame order, so each vertex's frames stay in ascending order.
+    std::vector<int>& next = sc.neighbourCandidates;
+    next.assign(sc.vertexFrameStart.begin(), sc.vertexFrameStart.end() - 1);
     for (int i = 0; i < static_cast<int>(frames.size()); ++i)
         for (int v : mesh.f[frames[i].face].vtx)
-            if (v >= 0 && v < mesh.VNum()) framesByVertex_[v].push_back(i);
+            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = i;
+    sc.frameFace.resize(frames.size());
+    sc.frameEdge.resize(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        sc.frameFace[i] = frames[i].face;
+        sc.frameEdge[i] = frames[i].edge;
+    }
+    sc.continuityIndexed = true;
 }
 
 void Kelvane::AlignNeighbour(MNMesh& mesh, int a, int b, int cornerA, int cornerB) {

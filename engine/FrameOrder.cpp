@@ -42,6 +42,32 @@ void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, 
     frames.swap(sorted);
 }
 
+void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, bool loop, int lengthRule,
+                    std::vector<int>& order) {
+    // The comparisons of OrderFrames, on the keys.
+    order.resize(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    const FrameSortKey* k = keys.data();
+    if (haveLoopEdges)
+        std::stable_sort(order.begin(), order.end(), [k](int a, int b) {
+            return k[a].orderKey >= 0 && (k[b].orderKey == -1 || k[b].orderKey > k[a].orderKey);
+        });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [k](int a, int b) { return k[a].edgeSelected && !k[b].edgeSelected; });
+    if (loop) return;
+    const auto blockEnd = std::find_if(order.begin(), order.end(), [k](int i) { return !k[i].edgeSelected; });
+    if (lengthRule == 1) {
+        auto longer = [k](int a, int b) { return k[a].edgeLength > k[b].edgeLength; };
+        std::stable_sort(order.begin(), blockEnd, longer);
+        std::stable_sort(blockEnd, order.end(), longer);
+    } else {
+        auto shorter = [k](int a, int b) { return k[a].edgeLength < k[b].edgeLength; };
+        std::stable_sort(order.begin(), blockEnd, shorter);
+        std::stable_sort(blockEnd, order.end(), shorter);
+    }
+}
+
 void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames) {
     const auto it = std::find_if(frames.begin(), frames.end(), TouchesSelectedVertex);
     if (it != frames.end()) std::rotate(frames.begin(), it, it + 1);

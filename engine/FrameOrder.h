@@ -17,6 +17,16 @@ bool TouchesSelectedVertex(const FaceFrame& f);
 // Puts frames in pass order: loop order when there are loop edges, else selected orienting edges
 // first, each block by edge length (longer first for lengthRule 1) unless "Loop" is on.
 void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule);
+// What the pass order looks at in a frame: a compact key, so that the order is found without
+// moving the records.
+struct FrameSortKey {
+    int orderKey = -1;
+    float edgeLength = 0.0f;
+    bool edgeSelected = false;
+};
+// The same order as OrderFrames, as positions into keys: order[k] is the key that goes k-th.
+void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, bool loop, int lengthRule,
+                    std::vector<int>& order);
 // "One for all": moves the first frame touching a selected vertex to the front.
 void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames);
 

@@ -1,6 +1,7 @@
 // Construction, destruction and the host protocol of the modifier, its validity, the node search,
 // the "Default" values and the published interface.
 #include "engine/Kelvane.h"
+#include "engine/EvalScratch.h"
 
 #include "resources/ResourceIds.h"
 #include "sdk/Gdi.h"
@@ -47,6 +48,11 @@ Kelvane::Kelvane() {
     edgeCenter = mapCenter = transformType = loop = showMapCenters = autoWidth = 0;
     appliedWidth = appliedHeight = appliedLength = 10.0f;
     GetKelvaneDesc()->MakeAutoParamBlocks(this);
+}
+
+EvalScratch& Kelvane::Scratch() {
+    if (!scratch_) scratch_ = std::make_unique<EvalScratch>();
+    return *scratch_;
 }
 
 Kelvane::~Kelvane() {

@@ -7,8 +7,12 @@
 #include "sdk/ParamBlock.h"
 #include "shell/KelvaneInterface.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct EvalScratch;
 
 // The modifier's scene chunks: the form Save writes (0xFFE5) and two older forms Load still reads.
 enum ChunkId : USHORT { CHUNK_PICKS = 0xFFE3, CHUNK_PICKS_CHAINS_OLD = 0xFFE4, CHUNK_PICKS_CHAINS = 0xFFE5 };
@@ -113,6 +117,10 @@ public:
     int ConditionPriority(char c) const;
     void FloodUnfold(MNMesh& mesh, int frameIndex);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
+    // The frame of each face, for the floods (run before them); the frames of a frame's
+    // edge-neighbouring faces in frame order.
+    void IndexFramesByFace(const MNMesh& mesh);
+    void NeighbourFrames(const MNMesh& mesh, int frame, std::vector<std::pair<int, int>>& out) const;
     // Chains: growing the active chain on the cached mesh, and laying every chain out in UV.
     void ExtendActiveChain(int count);
     void ShortenActiveChain(int count);
@@ -200,12 +208,16 @@ public:
     HIMAGELIST generalToolImages;
     HIMAGELIST chainToolImages;
     HIMAGELIST chainTransformImages;
+    // Tests only: grouping and floods scan every frame, as the passes are plainly described,
+    // instead of using candidate lists and adjacency.
+    bool literalScans = false;
 
 private:
+    std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations
+    EvalScratch& Scratch();
     TimeValue evalTime_ = 0;  // time of the evaluation in progress
-    // While continuity walks: the frames around each vertex, in frame order. Only frames whose
-    // faces share a vertex can be neighbours, so the search looks at those alone.
-    std::vector<std::vector<int>> framesByVertex_;
+    // While continuity walks, the scratch holds the frames around each vertex, in frame order.
+    // Only frames whose faces share a vertex can be neighbours, so the search looks at those alone.
     void IndexFramesByVertex(const MNMesh& mesh);
 
 public:
@@ -217,9 +229,20 @@ private:
         Matrix3 tm;
     };
     void BuildFrames(MNMesh& mesh);
+    void BuildFramesLiteral(MNMesh& mesh);
+    // Grouping: whether frame b joins leader r's group, the candidate lists, and the frames that
+    // may join a leader (into the scratch's candidates, in frame order).
+    bool GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const;
+    void IndexGroupCandidates(const MNMesh& mesh);
+    void CollectGroupCandidates(const MNMesh& mesh, int leader);
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
     Projection SizeProjection(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);
+    // The matrix ComposeMatrix gives, and the map centre it records (with "TransformType" 1).
+    Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,
+                             Point3* centre) const;
+    Projection SizeWithoutRequests(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax) const;
+    int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred, bool markDone);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);
     TimeValue RequestTime() const;

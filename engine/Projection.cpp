@@ -1,13 +1,17 @@
 // The projection passes: face frames in pass order, grouped (or one for all, or one per face),
 // each projection sized, given its matrix and handed to the planar mapper.
+#include "engine/EvalScratch.h"
 #include "engine/FrameOrder.h"
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 #include "shell/FrameParams.h"
 #include "ui/EditState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -43,9 +47,52 @@ bool Kelvane::MatchSmoothGroups(const MNFace& a, const MNFace& b) const {
 TimeValue Kelvane::RequestTime() const { return editIp ? editIp->GetTime() : evalTime_; }
 
 void Kelvane::BuildFrames(MNMesh& mesh) {
+    if (literalScans) {
+        BuildFramesLiteral(mesh);
+        return;
+    }
+    // Records kept from the last evaluation are reset below; new ones are constructed fresh.
+    const int reusedFrames = static_cast<int>(frames.size());
+    mapCenters.clear();
+    EvalScratch& sc = Scratch();
+    // First position of each edge in the loop edge list, for the frames' order keys.
+    sc.firstLoopPos.assign(static_cast<size_t>(mesh.ENum()), -1);
+    for (size_t i = 0; i < loopEdges.size(); ++i) {
+        const int e = loopEdges[i];
+        if (e >= 0 && e < mesh.ENum() && sc.firstLoopPos[e] < 0) sc.firstLoopPos[e] = static_cast<int>(i);
+    }
+    // The order is found on compact keys (the orienting edge as the record will choose it), then
+    // each record is built once, in its place.
+    sc.keyFace.clear();
+    for (int f = 0; f < mesh.FNum(); ++f)
+        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyFace.push_back(f);
+    const int n = static_cast<int>(sc.keyFace.size());
+    sc.keys.resize(static_cast<size_t>(n));
+    ParallelFor(n, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Point3 centroid;
+            FrameSortKey& key = sc.keys[k];
+            const int edge = ChooseFaceEdge(mesh, sc.keyFace[k], type, true, centroid, key.edgeLength);
+            key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
+            key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
+        }
+    });
+    FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
+    // Fresh records, then each built on its own (independent of the others).
+    frames.resize(static_cast<size_t>(n));
+    ParallelFor(n, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            FaceFrame& fr = frames[k];
+            if (k < reusedFrames) fr = FaceFrame();
+            fr.Build(mesh, sc.keyFace[sc.order[k]], type, edgeCenter, true, mapCh, -1);
+            fr.orderKey = sc.keys[sc.order[k]].orderKey;
+        }
+    });
+}
+
+void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
     frames.clear();
     mapCenters.clear();
-    // First position of each edge in the loop edge list, for the frames' order keys.
     std::vector<int> firstLoopPos(static_cast<size_t>(mesh.ENum()), -1);
     for (size_t i = 0; i < loopEdges.size(); ++i) {
         const int e = loopEdges[i];
@@ -120,6 +167,13 @@ Kelvane::Projection Kelvane::SizeProjection(const FaceFrame& r, const Point3& bo
 }
 
 void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* translation) {
+    Point3 centre;
+    p.tm = ProjectionMatrix(p, r, translation, &centre);
+    if (transformType == 1) mapCenters.push_back(centre);
+}
+
+Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const Point3* translation,
+                                  Point3* centre) const {
     Matrix3 m = r.frame;
     if (translation) {
         m.SetRow(3, *translation);
@@ -132,7 +186,7 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
     const Point3 offsets(-uOffset, -vOffset, -wOffset);
     if (transformType == 1) {
         m.Translate(offsets);
-        mapCenters.push_back(Inverse(m).GetTrans());
+        *centre = Inverse(m).GetTrans();
         m.RotateZ(a);
         if (!mapCenter) m.Translate(-half);
         m.Scale(toUnit, true);
@@ -142,7 +196,113 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
         m.Scale(toUnit, true);
         m.Translate(offsets);
     }
-    p.tm = m;
+    return m;
+}
+
+Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point3& boxMin,
+                                                 const Point3& boxMax) const {
+    // SizeProjection with no request pending: the fit, "Auto width" and the zero sizes.
+    Projection p{width, height, length, Matrix3()};
+    float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
+    if (fit) {
+        if (prop) {
+            dx *= kProp;
+            dy *= kProp;
+            dz *= kProp;
+        }
+        p.width = std::fabs(dx);
+        p.height = std::fabs(dy);
+        p.length = std::fabs(dz);
+    }
+    if (autoWidth) {
+        p.height = r.edgeLength / width;
+        p.width = p.height * kProp;
+        p.length = height;
+    }
+    if (p.height == 0.0f) p.height = 1e-6f;
+    if (p.width == 0.0f) p.width = 1e-6f;
+    if (p.length == 0.0f) p.length = 1e-6f;
+    return p;
+}
+
+int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred,
+                                bool markDone) {
+    // Every frame from `first` on is a projection of its own face, appending one map vertex per
+    // corner in frame order. Each face is sized, composed and mapped on its own, on a few
+    // threads, into the vertices it would get if every face is mapped; faces whose matrix is not
+    // finite (left as they were) are then closed up. Without a translation the frame is moved to
+    // the face's centroid when `centred`; `markDone` marks the faces taken. Returns the frames done.
+    const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
+    MNMap* map = mesh.M(mapCh);
+    if (start >= n || !map || map->FNum() != mesh.FNum() || imageAspectRequested || fitWidthRequested ||
+        fitHeightRequested)
+        return start;
+    EvalScratch& sc = Scratch();
+    const int count = n - start;
+    sc.firstVert.resize(static_cast<size_t>(count) + 1);
+    sc.skipped.assign(static_cast<size_t>(count), 0);
+    size_t total = map->v.size();
+    for (int k = 0; k < count; ++k) {
+        sc.firstVert[k] = static_cast<int>(total);
+        total += static_cast<size_t>(std::max(mesh.f[frames[start + k].face].deg, 0));
+    }
+    map->v.resize(total);
+    const size_t centreBase = mapCenters.size();
+    if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
+    ParallelFor(count, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const FaceFrame& r = frames[start + k];
+            Point3 boxMin, boxMax;
+            FaceBox(mesh, r, boxMin, boxMax);
+            Projection p = SizeWithoutRequests(r, boxMin, boxMax);
+            // A group of one: its mean centroid is the centroid itself.
+            const Point3 meanCentroid = r.centroid / 1.0f;
+            const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
+            Point3 centre;
+            p.tm = ProjectionMatrix(p, r, origin, &centre);
+            if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
+            const MNFace& fc = mesh.f[r.face];
+            if (!MatrixIsFinite(p.tm) || fc.GetFlag(MN_DEAD)) {
+                sc.skipped[k] = 1;
+                continue;
+            }
+            const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+            MNMapFace& mf = map->f[r.face];
+            mf.deg = fc.deg;
+            mf.tv.resize(static_cast<size_t>(fc.deg));
+            for (int c = 0; c < fc.deg; ++c) {
+                mf.tv[c] = sc.firstVert[k] + c;
+                map->v[static_cast<size_t>(sc.firstVert[k] + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+            }
+        }
+    });
+    // Close up the vertices of faces that were not mapped.
+    int shift = 0;
+    for (int k = 0; k < count; ++k) {
+        const MNFace& fc = mesh.f[frames[start + k].face];
+        if (sc.skipped[k]) {
+            shift += std::max(fc.deg, 0);
+            continue;
+        }
+        if (shift == 0) continue;
+        MNMapFace& mf = map->f[frames[start + k].face];
+        for (int c = 0; c < fc.deg; ++c) {
+            map->v[static_cast<size_t>(sc.firstVert[k] + c - shift)] = map->v[static_cast<size_t>(sc.firstVert[k] + c)];
+            mf.tv[c] -= shift;
+        }
+    }
+    map->v.resize(total - static_cast<size_t>(shift));
+    if (markDone)
+        for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
+    // The sizes of the last projection are the ones applied.
+    const FaceFrame& last = frames.back();
+    Point3 boxMin, boxMax;
+    FaceBox(mesh, last, boxMin, boxMax);
+    const Projection p = SizeWithoutRequests(last, boxMin, boxMax);
+    appliedWidth = p.width;
+    appliedHeight = p.height;
+    appliedLength = p.length;
+    return n;
 }
 
 void Kelvane::MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces) {
@@ -157,13 +317,104 @@ void Kelvane::SelectWorkingFaces(MNMesh& mesh) {
     for (MNFace& f : mesh.f) f.SetFlag(MN_SEL, f.GetFlag(MESH_WORK));
 }
 
+bool Kelvane::GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const {
+    const MNFace& bf = mesh.f[b.face];
+    if (!bf.GetFlag(MESH_WORK) || bf.GetFlag(MN_DEAD) || bf.GetFlag(MESH_DONE)) return false;
+    const bool faceTest = parallelFace && IsParallel(r.normal, b.normal, trshFace, true);
+    const bool edgeTest = parallel && IsParallel(r.axisX, b.axisX, trsh, false);
+    const bool smoothTest = MatchSmoothGroups(mesh.f[r.face], bf);
+    return condition != 0 ? (faceTest || edgeTest || smoothTest)
+                          : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+}
+
+void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
+    EvalScratch& sc = Scratch();
+    const int n = static_cast<int>(frames.size());
+    sc.everyFrame.resize(n);
+    for (int i = 0; i < n; ++i) sc.everyFrame[i] = i;
+    sc.useNormals = sc.useAxes = sc.useSmooth = false;
+    if (parallelFace) {
+        sc.dirs.resize(n);
+        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].normal;
+        sc.useNormals = sc.normals.Build(sc.dirs, trshFace);
+    }
+    if (parallel) {
+        sc.dirs.resize(n);
+        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].axisX;
+        sc.useAxes = sc.axes.Build(sc.dirs, trsh);
+    }
+    if (bySmooth && (smoothType == 0 || smoothType == 1)) {
+        sc.masks.resize(n);
+        for (int i = 0; i < n; ++i) sc.masks[i] = mesh.f[frames[i].face].smGroup;
+        sc.useSmooth = sc.smooth.Build(sc.masks, smoothType);
+    }
+}
+
+void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
+    EvalScratch& sc = Scratch();
+    sc.candidates.clear();
+    const std::function<bool(int)> taken = [&](int k) { return mesh.f[frames[k].face].GetFlag(MESH_DONE); };
+    const FaceFrame& r = frames[leader];
+    // Which criteria can join a frame at all, and whether each has a list of its own.
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
+    struct Source {
+        bool on, indexed;
+        int which;
+    };
+    const Source sources[] = {{parallelFace != 0, sc.useNormals, 0}, {parallel != 0, sc.useAxes, 1},
+                              {smoothCan, sc.useSmooth, 2}};
+    // False when the list cannot answer for this leader (nothing appended then).
+    auto collect = [&](int which) {
+        if (which == 0) return sc.normals.Collect(r.normal, false, taken, sc.candidates);
+        if (which == 1) return sc.axes.Collect(r.axisX, true, taken, sc.candidates);
+        sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
+        return true;
+    };
+    bool everything = false;
+    if (condition != 0) {
+        // Any criterion joins: the union of every criterion's candidates.
+        for (const Source& s : sources)
+            if (s.on && !s.indexed) everything = true;
+        for (const Source& s : sources)
+            if (!everything && s.on && !collect(s.which)) everything = true;
+        if (everything) sc.candidates.clear();
+    } else {
+        // Every criterion must hold: one criterion's list is enough; a "By smooth group" that can
+        // never hold joins nothing.
+        if (bySmooth && !smoothCan) return;
+        everything = true;
+        for (const Source& s : sources)
+            if (s.on && s.indexed && collect(s.which)) {
+                everything = false;
+                break;
+            }
+    }
+    if (everything) CollectLive(sc.everyFrame, taken, sc.candidates);
+    std::sort(sc.candidates.begin(), sc.candidates.end());
+    sc.candidates.erase(std::unique(sc.candidates.begin(), sc.candidates.end()), sc.candidates.end());
+}
+
 void Kelvane::ProjectGroups(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
     if (global) MoveGlobalFrameFirst(frames);
     const bool grouping = AnyGroupCriterion();
-    std::vector<int> group;
+    if (grouping && !literalScans) IndexGroupCandidates(mesh);
+    // Every mapped corner gets a new map vertex: room for all of them at once.
+    if (MNMap* map = mesh.M(mapCh)) {
+        size_t corners = 0;
+        for (const FaceFrame& r : frames) corners += static_cast<size_t>(std::max(mesh.f[r.face].deg, 0));
+        map->v.reserve(map->v.size() + corners);
+    }
+    std::vector<int>& group = Scratch().group;
     for (size_t i = 0; i < frames.size(); ++i) {
+        // Without grouping every frame is a projection of its own: once the first one has made
+        // the channel and taken the requests, the rest go at once.
+        if (!grouping && !literalScans && i > 0) {
+            i = static_cast<size_t>(
+                ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr, groupCenter != 0, true));
+            if (i >= frames.size()) break;
+        }
         const FaceFrame& r = frames[i];
         if (mesh.f[r.face].GetFlag(MESH_DONE)) continue;
         Point3 boxMin, boxMax;
@@ -171,25 +422,23 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         Point3 sum = r.centroid;
         int n = 1;
         group.assign(1, r.face);
-        if (grouping) {
-            for (size_t k = 0; k < frames.size(); ++k) {
-                if (k == i) continue;
-                const FaceFrame& b = frames[k];
-                const MNFace& bf = mesh.f[b.face];
-                if (!bf.GetFlag(MESH_WORK) || bf.GetFlag(MN_DEAD) || bf.GetFlag(MESH_DONE)) continue;
-                const bool faceTest = parallelFace && IsParallel(r.normal, b.normal, trshFace, true);
-                const bool edgeTest = parallel && IsParallel(r.axisX, b.axisX, trsh, false);
-                const bool smoothTest = MatchSmoothGroups(mesh.f[r.face], bf);
-                const bool joins = condition != 0 ? (faceTest || edgeTest || smoothTest)
-                                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) &&
-                                                     (!bySmooth || smoothTest));
-                if (!joins) continue;
-                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
-                sum += b.centroid;
-                ++n;
-                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
-                group.push_back(b.face);
-            }
+        auto consider = [&](size_t k) {
+            if (k == i) return;
+            const FaceFrame& b = frames[k];
+            if (!GroupJoins(mesh, r, b)) return;
+            GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+            sum += b.centroid;
+            ++n;
+            mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+            group.push_back(b.face);
+        };
+        if (grouping && literalScans) {
+            for (size_t k = 0; k < frames.size(); ++k) consider(k);
+        } else if (grouping) {
+            // Every frame before the leader is taken already; the lists give the rest that may
+            // join, in frame order.
+            CollectGroupCandidates(mesh, static_cast<int>(i));
+            for (int k : Scratch().candidates) consider(static_cast<size_t>(k));
         }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
@@ -213,7 +462,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
-    framesByVertex_.clear();
+    Scratch().continuityIndexed = false;
     SelectWorkingFaces(mesh);
 }
 
@@ -234,17 +483,27 @@ void Kelvane::ProjectAllAsOne(MNMesh& mesh) {
 void Kelvane::ProjectEachFace(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
+    std::vector<int>& group = Scratch().group;
     if (global) MoveGlobalFrameFirst(frames);
-    for (const FaceFrame& r : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        // After the first projection has made the channel and taken the requests, the rest go at once.
+        if (!literalScans && i > 0) {
+            i = static_cast<size_t>(
+                ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr, false, false));
+            if (i >= frames.size()) break;
+        }
+        const FaceFrame& r = frames[i];
         Point3 boxMin, boxMax;
         FaceBox(mesh, r, boxMin, boxMax);
         Projection p = SizeProjection(r, boxMin, boxMax);
         ComposeMatrix(p, r, global ? &frames.front().origin : nullptr);
         mesh.f[r.face].SetFlag(MN_SEL);
-        MapFaces(mesh, p, {r.face});
+        group.assign(1, r.face);
+        MapFaces(mesh, p, group);
         mesh.f[r.face].ClearFlag(MN_SEL);
     }
     if (AnyGroupCriterion()) {
+        IndexFramesByFace(mesh);
         for (size_t k = 0; k < frames.size(); ++k) {
             mesh.f[frames[k].face].SetFlag(MESH_DONE);
             FloodUnfoldByGroup(mesh, static_cast<int>(k));

@@ -15,11 +15,39 @@ void Kelvane::WeldUVVerts(MNMesh& mesh) {
             if (v.GetFlag(MESH_WORK)) v.SetFlag(MESH_DONE);
         return;
     }
-    // The faces around each vertex in ascending face order (the order the groups are built in).
-    std::vector<std::vector<int>> facesOf(static_cast<size_t>(mesh.VNum()));
-    for (int f = 0; f < mesh.FNum(); ++f)
-        for (int v : mesh.f[f].vtx)
-            if (v >= 0 && v < mesh.VNum() && (facesOf[v].empty() || facesOf[v].back() != f)) facesOf[v].push_back(f);
+    // The faces around each vertex in ascending face order (the order the groups are built in),
+    // each face once: faces of vertex v are faceList[faceStart[v] .. faceStart[v + 1]).
+    const int vn = mesh.VNum();
+    auto firstInFace = [&](const MNFace& face, int c) {
+        for (int k = 0; k < c; ++k)
+            if (face.vtx[k] == face.vtx[c]) return false;
+        return true;
+    };
+    std::vector<int> faceStart(static_cast<size_t>(vn) + 1, 0);
+    for (const MNFace& face : mesh.f)
+        for (int c = 0; c < static_cast<int>(face.vtx.size()); ++c) {
+            const int v = face.vtx[c];
+            if (v >= 0 && v < vn && firstInFace(face, c)) ++faceStart[v + 1];
+        }
+    for (int v = 0; v < vn; ++v) faceStart[v + 1] += faceStart[v];
+    std::vector<int> faceList(static_cast<size_t>(faceStart[vn]));
+    {
+        std::vector<int> next(faceStart.begin(), faceStart.end() - 1);
+        for (int f = 0; f < mesh.FNum(); ++f) {
+            const MNFace& face = mesh.f[f];
+            for (int c = 0; c < static_cast<int>(face.vtx.size()); ++c) {
+                const int v = face.vtx[c];
+                if (v >= 0 && v < vn && firstInFace(face, c)) faceList[next[v]++] = f;
+            }
+        }
+    }
+    struct FaceRange {
+        const int* b;
+        const int* e;
+        const int* begin() const { return b; }
+        const int* end() const { return e; }
+    };
+    auto facesOf = [&](int v) { return FaceRange{faceList.data() + faceStart[v], faceList.data() + faceStart[v + 1]}; };
 
     mesh.ClearVFlags(MESH_TEMP);
     mesh.ClearFFlags(MESH_TEMP);
@@ -30,16 +58,16 @@ void Kelvane::WeldUVVerts(MNMesh& mesh) {
         // Only the previous vertex and its faces carry the scratch mark.
         if (previous >= 0) {
             mesh.v[previous].ClearFlag(MESH_TEMP);
-            for (int f : facesOf[previous]) mesh.f[f].ClearFlag(MESH_TEMP);
+            for (int f : facesOf(previous)) mesh.f[f].ClearFlag(MESH_TEMP);
         }
         previous = i;
         mesh.v[i].SetFlag(MESH_TEMP | MESH_DONE);
-        for (int f : facesOf[i]) mesh.f[f].SetFlag(MESH_TEMP);
+        for (int f : facesOf(i)) mesh.f[f].SetFlag(MESH_TEMP);
 
         group.clear();
         double sumU = 0.0, sumV = 0.0;
         int lowest = 1410065407;
-        for (int k : facesOf[i]) {
+        for (int k : facesOf(i)) {
             const MNFace& face = mesh.f[k];
             if (!face.GetFlag(MESH_WORK) || face.GetFlag(MN_DEAD) || k >= map->FNum()) continue;
             const MNMapFace& mf = map->f[k];

@@ -1,7 +1,6 @@
 #include "MNMesh.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
@@ -58,7 +57,22 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
     };
     v.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) v[i].p = points[i];
-    std::map<std::pair<int, int>, int> edgeOf;  // unordered vertex pair -> edge
+    // Edges by their lower vertex: each vertex has a slot for every corner whose edge it is the
+    // lower end of, holding (higher vertex, edge). A look-up scans the few slots of one vertex.
+    const int vn = VNum();
+    std::vector<int> slotStart(static_cast<size_t>(vn) + 1, 0);
+    size_t corners = 0;
+    for (const std::vector<int>& c : faces) {
+        corners += c.size();
+        for (size_t i = 0; i < c.size(); ++i) {
+            const int lo = std::min(c[i], c[(i + 1) % c.size()]);
+            if (lo >= 0 && lo < vn) ++slotStart[lo + 1];
+        }
+    }
+    for (int k = 0; k < vn; ++k) slotStart[k + 1] += slotStart[k];
+    std::vector<std::pair<int, int>> slots(static_cast<size_t>(slotStart[vn]));
+    std::vector<int> used(static_cast<size_t>(vn), 0);
+    e.reserve(corners / 2 + 1);
     f.resize(faces.size());
     for (size_t fi = 0; fi < faces.size(); ++fi) {
         const std::vector<int>& c = faces[fi];
@@ -79,15 +93,18 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
         nf.edg.assign(c.size(), -1);
         for (size_t i = 0; i < c.size(); ++i) {
             const int a = c[i], b = c[(i + 1) % c.size()];
-            const std::pair<int, int> key = std::minmax(a, b);
-            auto it = edgeOf.find(key);
-            if (it == edgeOf.end()) {
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            std::pair<int, int>* first = slots.data() + slotStart[lo];
+            std::pair<int, int>* last = first + used[lo];
+            std::pair<int, int>* it = std::find_if(first, last, [hi](const std::pair<int, int>& s) { return s.first == hi; });
+            if (it == last) {
                 MNEdge ne;
                 ne.v1 = a;
                 ne.v2 = b;
                 ne.f1 = face;
                 e.push_back(ne);
-                edgeOf.emplace(key, ENum() - 1);
+                *last = {hi, ENum() - 1};
+                ++used[lo];
                 nf.edg[i] = ENum() - 1;
             } else {
                 MNEdge& ex = e[it->second];
@@ -223,6 +240,10 @@ bool MNMesh::PrepareMapChannel(int channel) {
     if (map.FNum() == FNum()) return true;
     // A channel without data: one (0, 0, 0) vertex that every corner points at.
     map.ClearAndFree();
+    // Room for the vertex every corner points at and one new vertex per corner of a mapping.
+    size_t corners = 0;
+    for (const MNFace& fc : f) corners += static_cast<size_t>(std::max(fc.deg, 0));
+    map.v.reserve(corners + 1);
     map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     map.f.resize(f.size());
     for (size_t i = 0; i < f.size(); ++i) {

@@ -1,6 +1,7 @@
 // The host's polygon mesh: vertices, edges and faces with flag words, and map channels holding
 // per-corner texture coordinates. Dead components stay in the arrays (flagged MN_DEAD).
 #pragma once
+#include "CornerList.h"
 #include "Point3.h"
 #include "UVWMapper.h"
 #include "WinTypes.h"
@@ -45,8 +46,8 @@ public:
 class MNFace : public MNFlags {
 public:
     int deg = 0;
-    std::vector<int> vtx;  // corners in face order
-    std::vector<int> edg;  // edg[i] joins corner i and corner i + 1
+    CornerList vtx;  // corners in face order
+    CornerList edg;  // edg[i] joins corner i and corner i + 1
     DWORD smGroup = 0;
     MtlID material = 0;
     MtlID GetMatID() const { return material; }
@@ -55,7 +56,7 @@ public:
 class MNMapFace {
 public:
     int deg = 0;
-    std::vector<int> tv;  // one map vertex per corner, in the mesh face's corner order
+    CornerList tv;  // one map vertex per corner, in the mesh face's corner order
 };
 
 class MNMap {

@@ -1,0 +1,35 @@
+// Buffers one evaluation fills and the next one reuses: the frames' sort keys and order, the
+// grouping candidate lists, and the face-to-frame map the floods walk with.
+#pragma once
+#include "engine/FrameOrder.h"
+#include "engine/GroupIndex.h"
+
+#include <vector>
+
+struct EvalScratch {
+    std::vector<int> firstLoopPos;  // per edge: first position in the loop edge list, or -1
+    std::vector<FrameSortKey> keys;
+    std::vector<int> keyFace;       // face of each key
+    std::vector<int> order;         // keys in pass order
+    // Grouping.
+    DirectionBuckets normals, axes;
+    SmoothBuckets smooth;
+    bool useNormals = false, useAxes = false, useSmooth = false;  // which lists were built
+    std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
+    std::vector<int> candidates;
+    std::vector<Point3> dirs;
+    std::vector<DWORD> masks;
+    std::vector<int> group;
+    // Frames projected each on its own: where each one's new map vertices start, and which
+    // were not mapped.
+    std::vector<int> firstVert;
+    std::vector<char> skipped;
+    // Floods: the frame of each face (-1 for faces without one).
+    std::vector<int> frameOfFace;
+    // Continuity: while a pass walks, the frames of vertex v are
+    // vertexFrames[vertexFrameStart[v] .. vertexFrameStart[v + 1]), in frame order.
+    bool continuityIndexed = false;
+    std::vector<int> vertexFrameStart, vertexFrames;
+    std::vector<int> neighbourCandidates;
+    std::vector<int> frameFace, frameEdge;  // each frame's face and orienting edge
+};

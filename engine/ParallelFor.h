@@ -1,0 +1,25 @@
+// Runs a loop whose iterations are independent on a few threads, in contiguous blocks; small
+// loops run on the calling thread. Each iteration must write only what belongs to it.
+#pragma once
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+template <class Fn>
+void ParallelFor(int n, Fn fn, int minPerThread = 16384) {
+    const int hw = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min({hw, 8, std::max(1, n / minPerThread)});
+    if (threads <= 1) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads - 1));
+    const int block = (n + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        const int begin = std::min(n, t * block), end = std::min(n, begin + block);
+        pool.emplace_back([&fn, begin, end] { fn(begin, end); });
+    }
+    fn(0, std::min(n, block));
+    for (std::thread& th : pool) th.join();
+}

@@ -1,0 +1,179 @@
+// The evaluation orders frames on compact keys, groups through candidate lists and floods through
+// face adjacency; with literalScans set it sorts the records themselves and scans every frame, as
+// the passes are plainly described. Both must leave the same result, bit for bit, on random
+// meshes under every grouping, flood and order setting.
+#include "chains/ChainGrowing.h"
+#include "engine/FrameOrder.h"
+#include "support/ResultDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A random setting of everything that decides the frame order, the groups and the floods.
+void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int pass) {
+    IParamBlock2& b = s.Block();
+    const float thresholds[] = {0.0f, 0.1f, 2.0f, 10.0f, 35.0f, 80.0f, 200.0f};
+    b.SetValue(PARAM_TYPE, 0, rng.Below(2));
+    b.SetValue(PARAM_CONDITION, 0, rng.Below(2));
+    b.SetValue(PARAM_PARALLEL_FACE, 0, rng.Below(2));
+    b.SetValue(PARAM_PARALLEL, 0, rng.Below(2));
+    b.SetValue(PARAM_BY_SMOOTH, 0, rng.Below(2));
+    b.SetValue(PARAM_SMOOTH_TYPE, 0, rng.Below(3));
+    b.SetValue(PARAM_TRSH_FACE, 0, thresholds[rng.Below(7)]);
+    b.SetValue(PARAM_TRSH, 0, thresholds[rng.Below(7)]);
+    b.SetValue(PARAM_GLOBAL, 0, rng.Below(4) == 0);
+    b.SetValue(PARAM_GROUP_CENTER, 0, rng.Below(2));
+    b.SetValue(PARAM_EDGE_CENTER, 0, rng.Below(3));
+    if (rng.Below(2)) {
+        for (int k = 0; k < 3; ++k) s.mod->pickedEdges.push_back(rng.Below(m.ENum()));
+        b.SetValue(PARAM_LOOP, 0, rng.Below(2));
+        b.SetValue(PARAM_LOOP_ANGLE, 0, thresholds[rng.Below(7)]);
+    }
+    // Sizes and matrices of each projection; often no grouping at all (a projection per face).
+    b.SetValue(PARAM_FIT, 0, rng.Below(3) == 0);
+    b.SetValue(PARAM_PROP, 0, rng.Below(2));
+    b.SetValue(PARAM_AUTO_WIDTH, 0, rng.Below(4) == 0);
+    b.SetValue(PARAM_TRANSFORM_TYPE, 0, rng.Below(2));
+    b.SetValue(PARAM_MAP_CENTER, 0, rng.Below(2));
+    b.SetValue(PARAM_ANGLE, 0, 15.0f * rng.Below(5));
+    if (rng.Below(3) == 0) {
+        b.SetValue(PARAM_PARALLEL_FACE, 0, 0);
+        b.SetValue(PARAM_PARALLEL, 0, 0);
+        b.SetValue(PARAM_BY_SMOOTH, 0, 0);
+    }
+    // Pass 0: grouping; 1: "Group all" with "Chain on" (flood); 2: continuity by group (flood by group).
+    if (pass == 1) {
+        b.SetValue(PARAM_GROUP_ALL, 0, 1);
+        b.SetValue(PARAM_CHAIN_ON, 0, 1);
+    } else if (pass == 2) {
+        b.SetValue(PARAM_CONTINUED, 0, 1);
+        b.SetValue(PARAM_CONTINUITY_BY_GROUP, 0, 1);
+        b.SetValue(PARAM_PROGRESSIVE_CONTINUITY, 0, rng.Below(2));
+        if (!rng.Below(3)) b.SetValue(PARAM_PARALLEL_FACE, 0, 1);
+    }
+}
+
+TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
+    for (int round = 0; round < 90; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        kvtest::Rng meshRng(100 + round);
+        MNMesh m = kvtest::RandomMixedMesh(200 + round, 3 + meshRng.Below(6), 2 + meshRng.Below(5));
+        // Some faces share directions exactly, so that ties in the order and the lists matter.
+        if (round % 3 == 0)
+            for (MNVert& v : m.v) v.p.z = 0.0f;
+        // A sliver face gives a zero normal.
+        if (round % 5 == 0) m.v[m.f[0].vtx[2]].p = (m.P(m.f[0].vtx[0]) + m.P(m.f[0].vtx[1])) * 0.5f;
+        // A vertex far out: the matrices of the faces around it overflow, and those faces keep
+        // their coordinates.
+        if (round % 7 == 3) m.v[m.VNum() / 2].p.x = 3e38f;
+        std::string results[2];
+        for (int literal = 0; literal < 2; ++literal) {
+            kvtest::ModScene s(m);
+            kvtest::Rng rng(round);
+            RandomSetting(s, m, rng, round % 3);
+            s.mod->literalScans = literal != 0;
+            results[literal] = kvtest::Dump(s, s.Evaluate());
+            s.Reevaluate();
+            results[literal] += kvtest::Dump(s, s.Evaluate());
+        }
+        ASSERT_EQ(results[0], results[1]);
+    }
+}
+
+TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
+    kvtest::Rng rng(7);
+    for (int round = 0; round < 200; ++round) {
+        const int n = rng.Below(40);
+        std::vector<MNEdge> edges(static_cast<size_t>(n));
+        std::vector<FaceFrame> frames(static_cast<size_t>(n));
+        std::vector<FrameSortKey> keys(static_cast<size_t>(n));
+        const float lengths[] = {1.0f, 2.0f, 2.0f, 3.0f, NAN, 0.0f};
+        for (int i = 0; i < n; ++i) {
+            FaceFrame& f = frames[i];
+            f.face = i;
+            f.edge = rng.Below(5) ? i : -1;
+            f.mnEdge = f.edge >= 0 ? &edges[i] : nullptr;
+            if (f.mnEdge && rng.Below(3) == 0) edges[i].SetFlag(MN_SEL);
+            f.orderKey = rng.Below(3) ? -1 : rng.Below(6);
+            f.edgeLength = lengths[rng.Below(6)];
+            keys[i] = {f.orderKey, f.edgeLength, f.mnEdge && f.mnEdge->GetFlag(MN_SEL)};
+        }
+        const bool haveLoop = rng.Below(2), loop = rng.Below(2);
+        const int rule = rng.Below(2);
+        std::vector<int> order;
+        FramePassOrder(keys, haveLoop, loop, rule, order);
+        OrderFrames(frames, haveLoop, loop, rule);
+        ASSERT_EQ(order.size(), frames.size());
+        for (int k = 0; k < n; ++k) ASSERT_EQ(order[k], frames[k].face) << "round " << round << " position " << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Extending the active chain as plainly described: each step searches the active chain and the
+// chains before it for the new face.
+void ExtendByScanning(Kelvane& k, int count) {
+    for (long long step = 0; count < 0 || step < count; ++step) {
+        const int a = k.chains.FindFlaggedIndex(CHAIN_ACTIVE);
+        if (a < 0) return;
+        Chain* active = k.chains.chains[a];
+        if (active->elements.empty()) return;
+        const ChainElement& last = *active->elements.back();
+        ChainElement n(-1);
+        if (!StepAcrossFace(k.cachedMesh, last, n)) return;
+        if (active->FindElement(n.face)) return;
+        const int b = k.chains.FindChainIndex(n.face);
+        if (b >= 0 && b <= a) return;
+        n.flags = last.flags;
+        active->elements.push_back(new ChainElement(n));
+    }
+}
+
+std::string ChainText(const ChainList& l) {
+    std::string out;
+    for (const Chain* c : l.chains) {
+        out += "chain " + std::to_string(c->flags) + ":";
+        for (const ChainElement* e : c->elements)
+            out += " " + std::to_string(e->face) + "/" + std::to_string(e->edge) + "/" + std::to_string(e->vertex);
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(PassOracle, ExtendingWithASetMatchesSearchingTheChains) {
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        kvtest::Rng rng(round);
+        const MNMesh m = round % 2 ? kvtest::RandomMixedMesh(round, 3 + rng.Below(6), 2 + rng.Below(6))
+                                   : testmesh::QuadGrid(2 + rng.Below(7), 2 + rng.Below(7));
+        std::string results[2];
+        for (int scan = 0; scan < 2; ++scan) {
+            kvtest::ModScene s(m);
+            s.Evaluate();
+            kvtest::Rng r(round * 7 + 1);
+            // A few chains from random faces, entering by a random edge; one of them active.
+            const int chainCount = 1 + r.Below(4);
+            for (int c = 0; c < chainCount; ++c) {
+                const int f = r.Below(m.FNum());
+                auto* e = new ChainElement(f);
+                e->edge = m.f[f].edg[r.Below(m.f[f].deg)];
+                e->vertex = r.Below(2) ? m.e[e->edge].v1 : m.e[e->edge].v2;
+                s.mod->chains.Append(new Chain({e}));
+            }
+            s.mod->chains.Activate(r.Below(chainCount), CHAIN_ACTIVE);
+            const int count = r.Below(3) == 0 ? -1 : r.Below(6);
+            if (scan) ExtendByScanning(*s.mod, count);
+            else s.mod->ExtendActiveChain(count);
+            results[scan] = ChainText(s.mod->chains);
+        }
+        ASSERT_EQ(results[0], results[1]);
+    }
+}
+
+}  // namespace
