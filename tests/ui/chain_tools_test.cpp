@@ -1,5 +1,6 @@
-// The chain drag tools against re-evaluation: the dragged element is used only while it still
-// stands in the chains, and a drag component that is not finite leaves the element's own.
+// The chain editing tools against re-evaluation: a dragged element is used only while it still
+// stands in the chains, a drag component that is not finite leaves the element's own, and a
+// click without an element or an entry edge changes nothing.
 // The host evaluates after every message, as its loop does.
 #include "engine/Kelvane.h"
 #include "shell/FrameParams.h"
@@ -27,9 +28,9 @@ MNMesh TwoSquares() {
     return kvtest::MakeMesh(pts, {{0, 1, 2, 3}, {1, 4, 5, 2}});
 }
 
-class ChainDrag : public ::testing::Test {
+class ChainEditTools : public ::testing::Test {
 protected:
-    ChainDrag() {
+    ChainEditTools() {
         Block().SetValue(PARAM_PROP, 0, 0);
         Block().SetValue(PARAM_WIDTH, 0, 10.0f);
         Block().SetValue(PARAM_HEIGHT, 0, 20.0f);
@@ -60,7 +61,7 @@ protected:
     Kelvane* mod = nullptr;
 };
 
-TEST_F(ChainDrag, ComponentsThatAreNotFiniteAreNotWritten) {
+TEST_F(ChainEditTools, ComponentsThatAreNotFiniteAreNotWritten) {
     // 4 units right and 2 up: (-0.4, -0.1) in map units over Width 10 and Height 20.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -89,7 +90,7 @@ TEST_F(ChainDrag, ComponentsThatAreNotFiniteAreNotWritten) {
     }
 }
 
-TEST_F(ChainDrag, AnElementTheEvaluationDeletesIsLeftAlone) {
+TEST_F(ChainEditTools, AnElementTheEvaluationDeletesIsLeftAlone) {
     // "Chain on": the pass deletes a chain of one element with its element at the next evaluation,
     // while the drag tools still hold it from the free move.
     Block().SetValue(PARAM_CHAIN_ON, 0, 1);
@@ -116,7 +117,7 @@ TEST_F(ChainDrag, AnElementTheEvaluationDeletesIsLeftAlone) {
     }
 }
 
-TEST_F(ChainDrag, AKeptElementFollowsEveryMoveOfTheDrag) {
+TEST_F(ChainEditTools, AKeptElementFollowsEveryMoveOfTheDrag) {
     ChainElement* e = AddChain(true);
     ChainMoveMouseProc move(mod, &host);
     Send(move, MOUSE_FREEMOVE, IPoint2(120, 120));
@@ -127,6 +128,33 @@ TEST_F(ChainDrag, AKeptElementFollowsEveryMoveOfTheDrag) {
     Send(move, MOUSE_ABORT, IPoint2(160, 120));
     EXPECT_NEAR(e->offset.x, -0.4f, 1e-5f);  // abort keeps the dragged value
     EXPECT_EQ(move.Element(), nullptr);
+}
+
+TEST_F(ChainEditTools, NoEntryEdgeOrNoElementChangesNothing) {
+    // Elements made in code carry no entry edge: the point tool's click and the rotate tool's
+    // Ctrl-click have no end to choose. A click where no element lies changes no chain.
+    Block().SetValue(PARAM_CHANGE_MAP, 0, 1);
+    scene.Reevaluate();
+    ChainElement* e = AddChain(true);
+    mod->chains.Activate(0, CHAIN_ACTIVE);
+    ChainPointMouseProc point(mod, &host);
+    Send(point, MOUSE_POINT, IPoint2(120, 120));
+    EXPECT_EQ(e->vertex, -1);
+    ChainRotateMouseProc rotate(mod, &host);
+    Send(rotate, MOUSE_FREEMOVE, IPoint2(120, 120));
+    Send(rotate, MOUSE_POINT, IPoint2(120, 120), "ctrl");
+    EXPECT_EQ(e->vertex, -1);
+    mod->chains.Clear();
+    AddChain(false);
+    mod->chains.chains[0]->elements[0]->face = 0;  // only the left square holds an element
+    ChainMoveMouseProc move(mod, &host);
+    Send(move, MOUSE_FREEMOVE, IPoint2(120, 120));
+    EXPECT_EQ(move.Element(), nullptr);
+    Send(move, MOUSE_MOVE, IPoint2(160, 100));
+    Send(move, MOUSE_DBLCLICK, IPoint2(160, 100));
+    const ChainElement& kept = *mod->chains.chains[0]->elements[0];
+    EXPECT_EQ(kept.offset.x, 0.0f);
+    EXPECT_EQ(kept.offset.y, 0.0f);
 }
 
 }  // namespace
