@@ -17,9 +17,11 @@ namespace {
 bool Held(int vk) { return GetKeyState(vk) < 0; }
 
 // After each change: the host re-evaluates the modifier and redraws.
+void Notify(Kelvane* mod) { mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr); }
+void Redraw(IObjParam* ip) { ip->RedrawViews(ip->GetTime(), REDRAW_NORMAL); }
 void NotifyAndRedraw(Kelvane* mod, IObjParam* ip) {
-    mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr);
-    ip->RedrawViews(ip->GetTime(), REDRAW_NORMAL);
+    Notify(mod);
+    Redraw(ip);
 }
 
 // A dragged value that is not finite (a division by a zero size) is not written.
@@ -151,9 +153,9 @@ int MoveMouseProc::proc(HWND hwnd, int msg, int, int, IPoint2 m) {
     case MOUSE_ABORT:
         pb->SetValue(PARAM_U_OFFSET, t, startOffset.x);
         pb->SetValue(PARAM_V_OFFSET, t, startOffset.y);
-        mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr);
+        Notify(mod);
         drag.Clear();
-        ip->RedrawViews(t, REDRAW_NORMAL);
+        Redraw(ip);
         break;
     default: break;
     }
@@ -186,9 +188,9 @@ int RotateMouseProc::proc(HWND hwnd, int msg, int, int, IPoint2 m) {
     case MOUSE_POINT: drag.Clear(); break;
     case MOUSE_ABORT:
         pb->SetValue(PARAM_ANGLE, t, startAngle);
-        mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr);
+        Notify(mod);
         drag.Clear();
-        ip->RedrawViews(t, REDRAW_NORMAL);
+        Redraw(ip);
         break;
     default: break;
     }
@@ -231,9 +233,9 @@ int ScaleMouseProc::proc(HWND hwnd, int msg, int, int, IPoint2 m) {
         pb->SetValue(PARAM_K_PROP, t, startKProp);
         pb->SetValue(PARAM_WIDTH, t, startWidth);
         pb->SetValue(PARAM_HEIGHT, t, startHeight);
-        mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr);
+        Notify(mod);
         drag.Clear();
-        ip->RedrawViews(t, REDRAW_NORMAL);
+        Redraw(ip);
         break;
     default: break;
     }

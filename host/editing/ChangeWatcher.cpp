@@ -22,8 +22,12 @@ bool ChangeWatcher::TakeChange() {
 
 RefResult ChangeWatcher::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) {
     if (message == REFMSG_CHANGE && !ignoring_) changed_ = true;
-    else if (message == REFMSG_MOD_DISPLAY_ON) modDisplay_ = true;
-    else if (message == REFMSG_MOD_DISPLAY_OFF) modDisplay_ = false;
+    // The modifier's display going on or off changes what the viewports show.
+    if (message == REFMSG_MOD_DISPLAY_ON || message == REFMSG_MOD_DISPLAY_OFF) {
+        const bool on = message == REFMSG_MOD_DISPLAY_ON;
+        if (on != modDisplay_ && !ignoring_) changed_ = true;
+        modDisplay_ = on;
+    }
     return REF_SUCCEED;
 }
 

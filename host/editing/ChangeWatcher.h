@@ -1,6 +1,6 @@
 // Listens to the node as one of its dependents: remembers whether a change reached it since the
-// last redraw (parameter writes reach it through the modifier), and whether the modifier's
-// display is on.
+// last redraw (parameter writes reach it through the modifier) or the modifier's display went on
+// or off, and whether that display is on.
 #pragma once
 #include "sdk/Animatable.h"
 

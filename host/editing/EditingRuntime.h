@@ -108,7 +108,8 @@ public:
     void Close();
     bool IsOpen() const;
     // The user collapses the stack: NotifyPreCollapse, editing closed when open,
-    // NotifyPostCollapse; the node keeps the evaluated mesh without the modifier.
+    // NotifyPostCollapse; the node keeps the evaluated mesh without the modifier. The old stack
+    // (Scene::Mod, Scene::Block) lives on, detached, until the runtime is destroyed.
     void Collapse();
     bool Collapsed() const;
     // The user picks one of the host's own tools: a host command mode is pushed.

@@ -118,8 +118,12 @@ TEST(EditingChangeWatcher, RemembersChangesOutsideTheHostsOwnWorkAndTheModifiers
     EXPECT_FALSE(w.ModDisplayOn());
     node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_ON);
     EXPECT_TRUE(w.ModDisplayOn());
+    EXPECT_TRUE(w.TakeChange()) << "the display going on asks for a redraw";
+    node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_ON);
+    EXPECT_FALSE(w.TakeChange()) << "staying on does not";
     node.NotifyDependents(FOREVER, PART_ALL, REFMSG_MOD_DISPLAY_OFF);
     EXPECT_FALSE(w.ModDisplayOn());
+    EXPECT_TRUE(w.TakeChange());
 }
 
 TEST_F(EditingLoop, AnEvaluationOutsideTheLoopAsksForNoRedraw) {

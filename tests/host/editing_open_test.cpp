@@ -4,6 +4,7 @@
 
 #include "sdk/CustomControls.h"
 #include "sdk/Gdi.h"
+#include "shell/FrameParams.h"
 
 namespace {
 
@@ -63,4 +64,18 @@ TEST_F(EditingOpen, KeysAndButtonsSwitchToolsAndClosingLeavesNothing) {
     runtime->Open();
     EXPECT_LE(ImageListsAlive(), imageLists + 3);
     runtime->Close();
+}
+
+TEST_F(EditingOpen, TheModifiersDisplayDrawsOnlyWhileItIsOpen) {
+    // Map centres are drawn in "Map" transform type.
+    scene.Block()->SetValue(PARAM_TRANSFORM_TYPE, 0, 1);
+    scene.Block()->SetValue(PARAM_SHOW_MAP_CENTERS, 0, 1);
+    runtime->RunLoop();
+    EXPECT_TRUE(runtime->Display(0).empty()) << "display is off while the modifier is closed";
+    runtime->Open();
+    EXPECT_FALSE(runtime->Display(0).empty());
+    EXPECT_EQ(runtime->Display(3).size(), runtime->Display(0).size()) << "every viewport is redrawn";
+    EXPECT_EQ(runtime->Display(0)[0].kind, kvhost::DisplayItem::Marker);
+    runtime->Close();
+    EXPECT_TRUE(runtime->Display(0).empty());
 }

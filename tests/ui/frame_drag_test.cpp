@@ -126,11 +126,14 @@ TEST_F(FrameDragTest, TheFrameIsFoundAgainAfterEveryEvaluation) {
     ASSERT_NE(drag.Frame(), nullptr);
     EXPECT_EQ(drag.Frame(), &mod->frames[0]);
     EXPECT_TRUE(drag.DragDelta(IPoint2(130, 80), View()).Equals(Point3(1.0f, 0.0f, 0.0f), 1e-4f));
-    // Records that moved are found by their face.
+    // Records that moved to new storage are found by their face (under the sanitizer, a pointer
+    // kept from before would read freed memory here).
     FaceFrame other = mod->frames[0];
     other.face = 5;
+    mod->frames.shrink_to_fit();
     mod->frames.insert(mod->frames.begin(), other);
     EXPECT_EQ(drag.Frame(), &mod->frames[1]);
+    EXPECT_TRUE(drag.DragDelta(IPoint2(130, 80), View()).Equals(Point3(1.0f, 0.0f, 0.0f), 1e-4f));
     // An evaluation that maps nothing leaves no frame to drag: the drag gives nothing.
     scene.Block().SetValue(PARAM_MAP_CH, 0, 0);
     scene.Reevaluate();
