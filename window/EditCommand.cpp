@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace kvwindow {
@@ -110,6 +111,12 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+    // The panel's text near the dialogs' own font: about 6 pixels a character, 13 a line. ImGui's
+    // built-in font stands in when DejaVu Sans is not installed.
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code noFont;
+    if (!std::filesystem::is_regular_file(font, noFont) || !ImGui::GetIO().Fonts->AddFontFromFileTTF(font, 12.0f))
+        ImGui::GetIO().Fonts->AddFontDefault();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");

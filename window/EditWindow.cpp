@@ -18,8 +18,14 @@ namespace kvwindow {
 
 namespace {
 
-constexpr int kMenuHeight = 19;    // the main menu bar: the default font's 13 pixels and its padding
 constexpr int kStatusHeight = 22;
+
+// The main menu bar's height: a line of the font and the frame's padding.
+int MenuHeight() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float font = io.Fonts->Fonts.empty() ? 13.0f : io.Fonts->Fonts[0]->FontSize;
+    return static_cast<int>(font + ImGui::GetStyle().FramePadding.y * 2);
+}
 
 kvhost::HeldKeys KeysOf(int mods) {
     return {(mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0};
@@ -68,8 +74,8 @@ EditWindow::~EditWindow() { glfwSetCursor(window_, nullptr); }
 void EditWindow::Layout() {
     glfwGetFramebufferSize(window_, &framebufferW_, &framebufferH_);
     panelW_ = ModifyPanel::Width(Runtime());
-    viewport_ = {0, kMenuHeight, std::max(1, framebufferW_ - panelW_),
-                 std::max(1, framebufferH_ - kMenuHeight - kStatusHeight)};
+    viewport_ = {0, MenuHeight(), std::max(1, framebufferW_ - panelW_),
+                 std::max(1, framebufferH_ - MenuHeight() - kStatusHeight)};
 }
 
 void EditWindow::SyncViewportSizes() {
@@ -282,9 +288,9 @@ void EditWindow::Frame(const std::string& screenshot) {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     DrawMenu();
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(framebufferW_ - panelW_), static_cast<float>(kMenuHeight)));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(framebufferW_ - panelW_), static_cast<float>(MenuHeight())));
     ImGui::SetNextWindowSize(
-        ImVec2(static_cast<float>(panelW_), static_cast<float>(framebufferH_ - kMenuHeight - kStatusHeight)));
+        ImVec2(static_cast<float>(panelW_), static_cast<float>(framebufferH_ - MenuHeight() - kStatusHeight)));
     ImGui::Begin("Modify", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);

@@ -213,7 +213,16 @@ void MeshRenderer::Upload(const MNMesh& mesh, const Matrix3& tm, int channel) {
         if (map && fi < map->FNum() && static_cast<int>(map->f[fi].tv.size()) == f.deg)
             for (int t : map->f[fi].tv)
                 if (t >= 0 && t < map->VNum()) uv.push_back(map->v[t]);
-        const bool hasUv = static_cast<int>(uv.size()) == f.deg;
+        // A face whose coordinates span no area (all at one point, as on faces a projection did
+        // not reach) shows grey, as one without coordinates.
+        bool hasUv = static_cast<int>(uv.size()) == f.deg;
+        if (hasUv) {
+            double area = 0.0;
+            for (int i = 0; i < f.deg; ++i)
+                area += static_cast<double>(uv[i].x) * uv[(i + 1) % f.deg].y -
+                        static_cast<double>(uv[(i + 1) % f.deg].x) * uv[i].y;
+            hasUv = std::isfinite(area) && std::fabs(area) > 1e-12;
+        }
         Point3 normal;
         for (int i = 0; i < f.deg; ++i) normal += p[i] ^ p[(i + 1) % f.deg];
         normal = Normalize(normal);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kGroupBox = 0x7;  // BUTTON style of a group box
 
+bool IsGroupBox(const kvhost::ControlView& v) { return v.kind == "text" && v.id == -1 && (v.style & 0xF) == kGroupBox; }
+
 kvhost::HeldKeys Keys() {
     const ImGuiIO& io = ImGui::GetIO();
     return {io.KeyShift, io.KeyCtrl, io.KeyAlt};
@@ -84,7 +86,10 @@ void ModifyPanel::Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
     if (shown) {
         ImGui::BeginChild("rollout", ImVec2(static_cast<float>(DialogX(r.cx)), static_cast<float>(DialogY(r.cy))),
                           false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-        for (const kvhost::ControlView& v : r.controls) Control(rt, r, v, message);
+        // Group boxes first: they frame the controls, which are drawn over their lines.
+        for (const bool groups : {true, false})
+            for (const kvhost::ControlView& v : r.controls)
+                if (IsGroupBox(v) == groups) Control(rt, r, v, message);
         ImGui::EndChild();
     }
     ImGui::PopID();
@@ -145,8 +150,9 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             }
         }
     } else if (v.kind == "spinner") {
-        // Two arrows, each half the control's height; one step is 1 for whole-number values and
-        // limits, else 0.1.
+        // Two arrows, each half the control's height: a click steps the value (1 for whole-number
+        // values and limits, else 0.1); dragging an arrow up or down changes it a step a pixel,
+        // each change sent as it happens.
         const float value = v.value.value_or(0.0f);
         const bool whole = std::floor(value) == value && (!v.min || std::floor(*v.min) == *v.min);
         const float step = whole ? 1.0f : 0.1f;
@@ -160,10 +166,18 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
             if (dir == 0) list->AddTriangleFilled(ImVec2(cx - 3, cy + 2), ImVec2(cx + 3, cy + 2), ImVec2(cx, cy - 2), ink);
             else list->AddTriangleFilled(ImVec2(cx - 3, cy - 2), ImVec2(cx + 3, cy - 2), ImVec2(cx, cy + 2), ink);
-            if (clicked) done(rt.SetSpinner(r.dialogId, v.id, value + (dir == 0 ? step : -step), Keys()));
+            if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+                const float dy = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).y;
+                ImGui::ResetMouseDragDelta(ImGuiMouseButton_Left);
+                spinnerDragged_ = true;
+                if (dy != 0.0f) done(rt.SetSpinner(r.dialogId, v.id, value - dy * step, Keys()));
+            } else if (clicked && !spinnerDragged_) {
+                done(rt.SetSpinner(r.dialogId, v.id, value + (dir == 0 ? step : -step), Keys()));
+            }
+            if (ImGui::IsItemDeactivated()) spinnerDragged_ = false;
+            if (ImGui::IsItemHovered() && v.min && v.max)
+                ImGui::SetTooltip("%s (%s to %s)", Shown(value).c_str(), Shown(*v.min).c_str(), Shown(*v.max).c_str());
         }
-        if (ImGui::IsItemHovered() && v.min && v.max)
-            ImGui::SetTooltip("%s (%s to %s)", Shown(value).c_str(), Shown(*v.min).c_str(), Shown(*v.max).c_str());
     } else if (v.kind == "toolbar") {
         for (size_t i = 0; i < v.buttons.size(); ++i) {
             const auto& b = v.buttons[i];
@@ -174,9 +188,10 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             ImGui::BeginDisabled(!b.enabled);
             bool clicked = false;
             if (tex) {
+                // The images' masked pixels show a tool bar's grey button face.
                 clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(tex)),
                                              ImVec2(static_cast<float>(w), static_cast<float>(h)), ImVec2(0, 0),
-                                             ImVec2(1, 1), 1);
+                                             ImVec2(1, 1), 1, ImVec4(0.753f, 0.753f, 0.753f, 1.0f));
             } else {
                 clicked = ImGui::Button(std::to_string(b.id).c_str());
             }
@@ -184,7 +199,7 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             ImGui::PopID();
             if (clicked) done(rt.ClickToolButton(r.dialogId, v.id, b.id, Keys()));
         }
-    } else if ((v.style & 0xF) == kGroupBox && v.id == -1) {
+    } else if (IsGroupBox(v)) {
         ImDrawList* list = ImGui::GetWindowDrawList();
         const float top = origin.y + y + 6;
         list->AddRect(ImVec2(origin.x + x, top), ImVec2(origin.x + x + size.x, origin.y + y + size.y),

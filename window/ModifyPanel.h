@@ -35,6 +35,7 @@ private:
 
     Pictures& pictures_;
     std::map<ImGuiID, std::string> editing_;  // the text of an edit while the user types into it
+    bool spinnerDragged_ = false;             // the spinner arrow held now has been dragged
 };
 
 }  // namespace kvwindow
