@@ -211,7 +211,13 @@ void EditWindow::DrawMenu() {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View")) {
-        if (ImGui::MenuItem("Frame all", "Home")) FrameAllViews();
+        if (ImGui::MenuItem("Frame all", "Home")) {
+            try {
+                FrameAllViews();
+            } catch (const std::exception& e) {
+                ShowMessage(e.what(), true);
+            }
+        }
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -279,6 +285,13 @@ void EditWindow::DrawStatus() {
 }
 
 void EditWindow::Frame(const std::string& screenshot) {
+    // A message sent while a frame is being built (a panel click) shows in the next one.
+    if (inFrame_) return;
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(inFrame_);
     Layout();
     SyncViewportSizes();
     UploadMeshIfRedrawn();

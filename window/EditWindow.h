@@ -80,6 +80,7 @@ private:
     char filePath_[1024] = {};
     bool openFilePopup_ = false;
     GLFWcursor* shownCursor_ = nullptr;
+    bool inFrame_ = false;
 };
 
 }  // namespace kvwindow

@@ -62,9 +62,13 @@ void ModifyPanel::Draw(kvhost::EditingRuntime* rt, std::string& message) {
     ImGui::TextUnformatted("Modifier stack");
     const bool open = rt->IsOpen();
     if (ImGui::Selectable("  Kelvane", open)) {
-        if (open) rt->Close();
-        else rt->Open();
-        rt->RunLoop();
+        try {
+            if (open) rt->Close();
+            else rt->Open();
+            rt->RunLoop();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
         return;
     }
     ImGui::Separator();
@@ -80,8 +84,12 @@ void ModifyPanel::Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
     ImGui::SetNextItemOpen(!r.collapsed, ImGuiCond_Always);
     const bool shown = ImGui::CollapsingHeader(r.title.c_str());
     if (shown == r.collapsed) {
-        rt.SetCollapsed(r.dialogId, !shown);
-        rt.RunLoop();
+        try {
+            rt.SetCollapsed(r.dialogId, !shown);
+            rt.RunLoop();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
     }
     if (shown) {
         ImGui::BeginChild("rollout", ImVec2(static_cast<float>(DialogX(r.cx)), static_cast<float>(DialogY(r.cy))),
@@ -113,22 +121,30 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
     ImGui::SetCursorPos(ImVec2(x, y));
     ImGui::PushID(index);
     ImGui::BeginDisabled(!v.enabled);
-    const auto done = [&](kvhost::ControlResult result) {
-        Report(result, r, v, message);
-        rt.RunLoop();
+    // Runs a click on the runtime, then the host's loop; a failure becomes the message instead of
+    // leaving the panel's frame half built.
+    const auto done = [&](auto&& click) {
+        try {
+            Report(click(), r, v, message);
+            rt.RunLoop();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
     };
 
     if (v.kind == "pushbutton" || v.kind == "custbutton") {
         const bool pressed = v.checked.value_or(false);
         if (pressed) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        if (ImGui::Button(Label(v.caption, index).c_str(), size)) done(rt.ClickButton(r.dialogId, v.id, Keys()));
+        if (ImGui::Button(Label(v.caption, index).c_str(), size))
+            done([&] { return rt.ClickButton(r.dialogId, v.id, Keys()); });
         if (pressed) ImGui::PopStyleColor();
     } else if (v.kind == "checkbox") {
         bool checked = v.checked.value_or(false);
-        if (ImGui::Checkbox(Label(v.caption, index).c_str(), &checked)) done(rt.ClickCheck(r.dialogId, v.id, Keys()));
+        if (ImGui::Checkbox(Label(v.caption, index).c_str(), &checked))
+            done([&] { return rt.ClickCheck(r.dialogId, v.id, Keys()); });
     } else if (v.kind == "radio") {
         if (ImGui::RadioButton(Label(v.caption, index).c_str(), v.checked.value_or(false)))
-            done(rt.ClickCheck(r.dialogId, v.id, Keys()));
+            done([&] { return rt.ClickCheck(r.dialogId, v.id, Keys()); });
     } else if (v.kind == "custedit") {
         // The control shows the runtime's text until the user types; Enter or leaving the field
         // confirms what was typed.
@@ -143,10 +159,10 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
         if (ImGui::IsItemDeactivatedAfterEdit()) {
             if (v.value) {
                 float value = 0.0f;
-                if (ParseNumber(text, value)) done(rt.SetSpinner(r.dialogId, v.id, value, Keys()));
+                if (ParseNumber(text, value)) done([&] { return rt.SetSpinner(r.dialogId, v.id, value, Keys()); });
                 else message = "\"" + text + "\" is not a number";
             } else {
-                done(rt.TypeEdit(r.dialogId, v.id, text, Keys()));
+                done([&] { return rt.TypeEdit(r.dialogId, v.id, text, Keys()); });
             }
         }
     } else if (v.kind == "spinner") {
@@ -164,15 +180,15 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             const bool clicked = ImGui::Button(dir == 0 ? "##up" : "##down", half);
             const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
             const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-            if (dir == 0) list->AddTriangleFilled(ImVec2(cx - 3, cy + 2), ImVec2(cx + 3, cy + 2), ImVec2(cx, cy - 2), ink);
-            else list->AddTriangleFilled(ImVec2(cx - 3, cy - 2), ImVec2(cx + 3, cy - 2), ImVec2(cx, cy + 2), ink);
+            const float s = dir == 0 ? 1.0f : -1.0f;  // the arrow points up, or down
+            list->AddTriangleFilled(ImVec2(cx - 3, cy + 2 * s), ImVec2(cx + 3, cy + 2 * s), ImVec2(cx, cy - 2 * s), ink);
             if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
                 const float dy = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).y;
                 ImGui::ResetMouseDragDelta(ImGuiMouseButton_Left);
                 spinnerDragged_ = true;
-                if (dy != 0.0f) done(rt.SetSpinner(r.dialogId, v.id, value - dy * step, Keys()));
+                if (dy != 0.0f) done([&] { return rt.SetSpinner(r.dialogId, v.id, value - dy * step, Keys()); });
             } else if (clicked && !spinnerDragged_) {
-                done(rt.SetSpinner(r.dialogId, v.id, value + (dir == 0 ? step : -step), Keys()));
+                done([&] { return rt.SetSpinner(r.dialogId, v.id, value + (dir == 0 ? step : -step), Keys()); });
             }
             if (ImGui::IsItemDeactivated()) spinnerDragged_ = false;
             if (ImGui::IsItemHovered() && v.min && v.max)
@@ -197,7 +213,7 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             }
             ImGui::EndDisabled();
             ImGui::PopID();
-            if (clicked) done(rt.ClickToolButton(r.dialogId, v.id, b.id, Keys()));
+            if (clicked) done([&] { return rt.ClickToolButton(r.dialogId, v.id, b.id, Keys()); });
         }
     } else if (IsGroupBox(v)) {
         ImDrawList* list = ImGui::GetWindowDrawList();

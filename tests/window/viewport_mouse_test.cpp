@@ -21,7 +21,8 @@ struct Sent {
 class ViewportMouseTest : public ::testing::Test {
 protected:
     std::vector<Sent> sent;
-    kvwindow::ViewportMouse mouse{[this](int msg, IPoint2 p, kvhost::HeldKeys k) { sent.push_back({msg, p.x, p.y, k.shift}); }};
+    kvwindow::ViewportMouse mouse{
+        [this](int msg, IPoint2 p, kvhost::HeldKeys k) { sent.push_back({msg, p.x, p.y, k.shift}); }};
     const kvhost::HeldKeys none{};
 };
 
@@ -59,7 +60,8 @@ TEST_F(ViewportMouseTest, ASecondPressWithin500MsAnd4PixelsIsADoubleClick) {
         {1.1, {15, 20}, false},   // 5 pixels away
     };
     for (const Case& c : cases) {
-        kvwindow::ViewportMouse m([&](int msg, IPoint2 p, kvhost::HeldKeys) { sent.push_back({msg, p.x, p.y, false}); });
+        kvwindow::ViewportMouse m(
+            [&](int msg, IPoint2 p, kvhost::HeldKeys) { sent.push_back({msg, p.x, p.y, false}); });
         sent.clear();
         m.LeftPress({10, 20}, 1.0, none);
         m.LeftRelease({10, 20}, none);
