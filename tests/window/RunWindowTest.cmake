@@ -7,8 +7,14 @@ file(MAKE_DIRECTORY ${WORK})
 file(GLOB inputs ${EXAMPLES}/*.obj ${EXAMPLES}/*.mtl ${EXAMPLES}/*.png ${SCRIPT_DIR}/*.obj)
 file(COPY ${inputs} DESTINATION ${WORK})
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
+# With NO_LEAK_CHECK the sanitizers keep checking everything but leaks: Mesa's driver, unloaded when
+# the window closes, leaves blocks that only its own unmapped memory pointed at.
+set(env "")
+if(NO_LEAK_CHECK)
+  set(env ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
 foreach(script ${scripts})
-  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${KELVANE} edit --size 1100x720
+  execute_process(COMMAND ${env} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${KELVANE} edit --size 1100x720
                           --script ${SCRIPT_DIR}/${script}.session --screenshot ${script}.png
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -31,7 +31,7 @@ function(kelvane_window_test name scripts check1)
            COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane> -DCHECKER=$<TARGET_FILE:kelvane_shot_check>
                    -DXVFB_RUN=${XVFB_RUN} -DEXAMPLES=${CMAKE_SOURCE_DIR}/examples
                    -DSCRIPT_DIR=${CMAKE_CURRENT_LIST_DIR}/scripts -DWORK=${CMAKE_CURRENT_BINARY_DIR}/window_runs/${name}
-                   "-DSCRIPTS=${scripts}" "-DCHECK1=${check1}" ${extra} -P ${CMAKE_CURRENT_LIST_DIR}/RunWindowTest.cmake)
+                   "-DSCRIPTS=${scripts}" "-DCHECK1=${check1}" ${extra} -DNO_LEAK_CHECK=${KELVANE_SANITIZE} -P ${CMAKE_CURRENT_LIST_DIR}/RunWindowTest.cmake)
   # One X server at a time: xvfb-run's choice of a free display number races.
   set_tests_properties(window.${name} PROPERTIES RESOURCE_LOCK xvfb)
 endfunction()
