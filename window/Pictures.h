@@ -13,8 +13,9 @@
 
 namespace kvwindow {
 
-// The image's RGBA bytes of a two-colour cursor: transparent, black, white, and black outlined
-// in white where the cursor would invert the screen (a custom cursor cannot invert).
+// The RGBA bytes of a two-colour cursor, rows from the top: transparent, black and white as its
+// masks say, and black where it would invert the screen (a custom cursor cannot invert). All
+// transparent when the masks are shorter than the picture.
 std::vector<unsigned char> CursorRgba(const CursorResource& cursor);
 
 class Pictures {
