@@ -173,10 +173,10 @@ void EditWindow::UploadMeshIfRedrawn() {
     uploadedFor_ = rt;
     uploadedRedraw_ = rt->RedrawCount();
     try {
-        kvhost::Scene& scene = rt->GetScene();
-        PolyObject* out = scene.Evaluate();
+        PolyObject* out = rt->EvaluateForDrawing();
         if (!out) return renderer_->Clear();
-        renderer_->Upload(out->GetMesh(), scene.Node()->GetObjectTM(rt->GetTime()), runner_.EvaluatedChannel());
+        const Matrix3 tm = rt->GetScene().Node()->GetObjectTM(rt->GetTime());
+        renderer_->Upload(out->GetMesh(), tm, runner_.EvaluatedChannel());
     } catch (const std::exception& e) {
         renderer_->Clear();
         ShowMessage(std::string("the mesh cannot be drawn: ") + e.what(), true);

@@ -181,7 +181,8 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
             const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
             const float s = dir == 0 ? 1.0f : -1.0f;  // the arrow points up, or down
-            list->AddTriangleFilled(ImVec2(cx - 3, cy + 2 * s), ImVec2(cx + 3, cy + 2 * s), ImVec2(cx, cy - 2 * s), ink);
+            list->AddTriangleFilled(ImVec2(cx - 3, cy + 2 * s), ImVec2(cx + 3, cy + 2 * s), ImVec2(cx, cy - 2 * s),
+                                    ink);
             if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
                 const float dy = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).y;
                 ImGui::ResetMouseDragDelta(ImGuiMouseButton_Left);

@@ -109,4 +109,13 @@ void EditingRuntime::RunLoop() {
 
 int EditingRuntime::RedrawCount() const { return impl_->redraws; }
 
+PolyObject* EditingRuntime::EvaluateForDrawing() {
+    struct Quiet {
+        ChangeWatcher& w;
+        explicit Quiet(ChangeWatcher& watcher) : w(watcher) { w.Ignore(true); }
+        ~Quiet() { w.Ignore(false); }
+    } quiet(*impl_->watcher);
+    return scene_.Evaluate();
+}
+
 }  // namespace kvhost
