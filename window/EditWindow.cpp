@@ -60,7 +60,7 @@ const char* FileTitle(const std::string& command) {
 
 EditWindow::EditWindow(GLFWwindow* window, const EditOptions& options)
     : window_(window),
-      runner_("edit", options.pluginPath, warnings_, this),
+      runner_(options.script.empty() ? "kelvane edit" : options.script, options.pluginPath, warnings_, this),
       renderer_(std::make_unique<MeshRenderer>()),
       panel_(pictures_),
       mouse_([this](int msg, IPoint2 p, kvhost::HeldKeys keys) {
