@@ -5,6 +5,9 @@
 #include "host/ObjFile.h"
 #include "host/ParamValues.h"
 #include "host/session/SessionPlay.h"
+#ifdef KELVANE_WINDOW
+#include "window/EditCommand.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -167,6 +170,14 @@ int main(int argc, char** argv) {
     sessionCmd->add_option("script", sessionScript, "The script (docs/sessions.md), or - for standard input")->required();
     sessionCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
+    std::string editMesh, editScript, editShot, editSize;
+    CLI::App* editCmd = app.add_subcommand("edit", "Open the interactive window: viewport and modify panel");
+    editCmd->add_option("mesh", editMesh, "Mesh to open (OBJ)");
+    editCmd->add_option("--script", editScript, "Session script played as window events once the window is up");
+    editCmd->add_option("--screenshot", editShot, "Write the window as a PNG after the script, then close it");
+    editCmd->add_option("--size", editSize, "Window size WxH in pixels (default 1100x720)");
+    editCmd->add_option("--plugin", plugin, "Plug-in module to load");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -188,6 +199,17 @@ int main(int argc, char** argv) {
         if (*paramsCmd) return PrintParams(pluginPath, paramsJson);
         if (*infoCmd) return PrintInfo(pluginPath, infoJson);
         if (*sessionCmd) return kvhost::PlaySessionFile(sessionScript, pluginPath, std::cerr);
+        if (*editCmd) {
+#ifdef KELVANE_WINDOW
+            kvwindow::EditOptions edit{editMesh, editScript, editShot, 1100, 720, pluginPath};
+            if (!editSize.empty() && !kvwindow::ParseWindowSize(editSize, edit.width, edit.height))
+                throw HostError(HostError::Usage, "--size " + editSize + ": expected WxH, 200 to 8192 pixels each");
+            return kvwindow::RunEditWindow(edit, std::cerr);
+#else
+            std::fprintf(stderr, "kelvane edit: this build has no window (GLFW, OpenGL or Dear ImGui were not found)\n");
+            return kBadInput;
+#endif
+        }
 
         for (const std::string& s : sets) {
             const auto eq = s.find('=');

@@ -163,6 +163,10 @@ public:
     // asked. Every input call above ends with it.
     void RunLoop();
     int RedrawCount() const;
+    // The node's evaluated poly object for the host's own drawing of the mesh, evaluated when out
+    // of date as a redraw does: what the evaluation itself changes asks for no redraw. Null when
+    // the node holds none.
+    PolyObject* EvaluateForDrawing();
 
 private:
     struct Impl;

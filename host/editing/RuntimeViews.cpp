@@ -82,4 +82,13 @@ const std::vector<DisplayItem>& EditingRuntime::Display(int viewport) const {
 
 std::vector<XorSegment> EditingRuntime::Overlay(int viewport) const { return GetXorOverlay(ViewportWindow(viewport)); }
 
+PolyObject* EditingRuntime::EvaluateForDrawing() {
+    struct Quiet {
+        ChangeWatcher& w;
+        explicit Quiet(ChangeWatcher& watcher) : w(watcher) { w.Ignore(true); }
+        ~Quiet() { w.Ignore(false); }
+    } quiet(*impl_->watcher);
+    return scene_.Evaluate();
+}
+
 }  // namespace kvhost

@@ -42,7 +42,7 @@ IPoint2 SessionRunner::Pixel(const ScriptCommand& c, const ScriptPoint& p, int v
 }
 
 void SessionRunner::Send(int viewport, int msg, IPoint2 p, const ScriptCommand& c) {
-    rt_->Mouse(viewport, msg, p, HeldKeys{c.keys.shift, c.keys.ctrl, c.keys.alt});
+    frontEnd_->Mouse(*rt_, viewport, msg, p, HeldKeys{c.keys.shift, c.keys.ctrl, c.keys.alt});
     last_ = p;
 }
 

@@ -16,8 +16,12 @@
 
 namespace kvhost {
 
-SessionRunner::SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings)
-    : script_(std::move(scriptName)), plugin_(std::move(pluginPath)), warnings_(warnings) {}
+SessionRunner::SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings,
+                             SessionFrontEnd* frontEnd)
+    : script_(std::move(scriptName)),
+      plugin_(std::move(pluginPath)),
+      warnings_(warnings),
+      frontEnd_(frontEnd ? frontEnd : &directFrontEnd_) {}
 
 SessionRunner::~SessionRunner() {
     rt_.reset();
@@ -153,7 +157,7 @@ void SessionRunner::View(const ScriptCommand& c) {
     if (z.Length() == 0.0f) Fail(c, "the eye equals the target");
     const Point3 x = cam.up ^ Normalize(z);
     if (!(x.Length() > 1e-6f * cam.up.Length())) Fail(c, "the up vector is parallel to the view direction");
-    rt.SetCamera(c.viewport < 0 ? 0 : c.viewport, cam);
+    frontEnd_->SetCamera(rt, c.viewport < 0 ? 0 : c.viewport, cam);
 }
 
 void SessionRunner::EditingLine(const ScriptCommand& c) {
@@ -180,10 +184,10 @@ void SessionRunner::KeyLine(const ScriptCommand& c) {
     const HeldKeys keys{c.keys.shift, c.keys.ctrl, c.keys.alt};
     if (c.key == VK_ESCAPE && down_) {
         down_ = false;
-        rt.Mouse(downViewport_, MOUSE_ABORT, last_, keys);
+        frontEnd_->Mouse(rt, downViewport_, MOUSE_ABORT, last_, keys);
         return;
     }
-    rt.Key(c.key, keys);
+    frontEnd_->Key(rt, c.key, keys);
 }
 
 int SessionRunner::EvaluatedChannel() {

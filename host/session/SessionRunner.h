@@ -13,10 +13,26 @@
 
 namespace kvhost {
 
+// Where a runner's cameras, mouse messages and keys go. Sessions send them straight to the
+// runtime; the window keeps its own viewport size and shows each message as it happens.
+class SessionFrontEnd {
+public:
+    virtual ~SessionFrontEnd() = default;
+    virtual void SetCamera(EditingRuntime& rt, int viewport, const ViewportCamera& camera) {
+        rt.SetCamera(viewport, camera);
+    }
+    virtual void Mouse(EditingRuntime& rt, int viewport, int msg, IPoint2 point, HeldKeys keys) {
+        rt.Mouse(viewport, msg, point, keys);
+    }
+    virtual void Key(EditingRuntime& rt, int vk, HeldKeys keys) { rt.Key(vk, keys); }
+};
+
 class SessionRunner {
 public:
     // scriptName names the script in messages; warnings (disabled controls) go to `warnings`.
-    SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings);
+    // Cameras, mouse messages and keys go through frontEnd (straight to the runtime when null).
+    SessionRunner(std::string scriptName, std::string pluginPath, std::ostream& warnings,
+                  SessionFrontEnd* frontEnd = nullptr);
     ~SessionRunner();
     SessionRunner(const SessionRunner&) = delete;
     SessionRunner& operator=(const SessionRunner&) = delete;
@@ -26,6 +42,9 @@ public:
     void Run(const ScriptCommand& c);
     // The runtime of the scene the last `load` made (null before), for callers that look inside.
     EditingRuntime* CurrentRuntime() { return rt_.get(); }
+    // The map channel the evaluated mesh carries (the modifier's "MapCh"; after a collapse, the
+    // channel it had then). Needs a scene.
+    int EvaluatedChannel();
 
 private:
     [[noreturn]] void Fail(const ScriptCommand& c, const std::string& what) const;
@@ -51,11 +70,12 @@ private:
     // Output lines.
     void Output(const ScriptCommand& c);
     void Expect(const ScriptCommand& c);
-    int EvaluatedChannel();
 
     std::string script_;
     std::string plugin_;
     std::ostream& warnings_;
+    SessionFrontEnd directFrontEnd_;
+    SessionFrontEnd* frontEnd_;
     ObjDocument doc_;
     std::unique_ptr<Scene> scene_;          // destroyed after the runtime
     std::unique_ptr<EditingRuntime> rt_;

@@ -146,3 +146,18 @@ TEST_F(EditingLoop, AnEvaluationOutsideTheLoopAsksForNoRedraw) {
     EXPECT_EQ(runtime->Overlay(0).size(), 1u);
     scene.Mod()->ClearAFlag(A_MOD_BEING_EDITED);
 }
+
+TEST_F(EditingLoop, EvaluatingForTheHostsDrawingAsksForNoRedrawAndKeepsAPendingOne) {
+    runtime->Open();  // the modifier's validity is "never" while it is open
+    const int redraws = runtime->RedrawCount(), evals = Evaluations();
+    ASSERT_NE(runtime->EvaluateForDrawing(), nullptr);
+    EXPECT_EQ(Evaluations(), evals + 1);
+    runtime->RunLoop();
+    EXPECT_EQ(runtime->RedrawCount(), redraws);
+
+    scene.Block()->SetValue(PARAM_WIDTH, 0, 20.0f);
+    runtime->EvaluateForDrawing();
+    runtime->RunLoop();
+    EXPECT_EQ(runtime->RedrawCount(), redraws + 1) << "the write before still asks for its redraw";
+    runtime->Close();
+}

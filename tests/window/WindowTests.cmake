@@ -1,0 +1,51 @@
+# The window's tests: its mouse and camera rules in code, `kelvane edit` without a display, and,
+# when xvfb-run is there, screenshots of scripted sessions checked pixel by pixel.
+file(GLOB KELVANE_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+add_executable(kelvane_window_tests ${KELVANE_WINDOW_TEST_SOURCES})
+target_link_libraries(kelvane_window_tests PRIVATE kelvane_window GTest::gtest GTest::gtest_main kelvane_warnings)
+gtest_discover_tests(kelvane_window_tests DISCOVERY_TIMEOUT 60)
+
+add_test(NAME window.no_display COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                                        $<TARGET_FILE:kelvane> edit)
+set_tests_properties(window.no_display PROPERTIES WILL_FAIL TRUE)
+add_test(NAME window.no_display_message COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                                                $<TARGET_FILE:kelvane> edit)
+set_tests_properties(window.no_display_message PROPERTIES PASS_REGULAR_EXPRESSION "^kelvane edit: no display[^\n]*\n$")
+
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(STATUS "kelvane edit: xvfb-run not found; the screenshot tests are left out")
+  return()
+endif()
+add_executable(kelvane_shot_check ${CMAKE_CURRENT_LIST_DIR}/shot_check.cpp)
+target_link_libraries(kelvane_shot_check PRIVATE kelvane_host ${STB_LIBRARY} kelvane_warnings)
+target_include_directories(kelvane_shot_check SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+
+# name, scripts (separated by |), then one or two checks (words separated by |).
+function(kelvane_window_test name scripts check1)
+  set(extra "")
+  if(ARGC GREATER 3)
+    set(extra "-DCHECK2=${ARGV3}")
+  endif()
+  add_test(NAME window.${name}
+           COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane> -DCHECKER=$<TARGET_FILE:kelvane_shot_check>
+                   -DXVFB_RUN=${XVFB_RUN} -DEXAMPLES=${CMAKE_SOURCE_DIR}/examples
+                   -DSCRIPT_DIR=${CMAKE_CURRENT_LIST_DIR}/scripts -DWORK=${CMAKE_CURRENT_BINARY_DIR}/window_runs/${name}
+                   "-DSCRIPTS=${scripts}" "-DCHECK1=${check1}" ${extra} -DNO_LEAK_CHECK=${KELVANE_SANITIZE} -P ${CMAKE_CURRENT_LIST_DIR}/RunWindowTest.cmake)
+  # One X server at a time: xvfb-run's choice of a free display number races.
+  set_tests_properties(window.${name} PROPERTIES RESOURCE_LOCK xvfb)
+endfunction()
+
+# In the 1100 x 720 window the viewport is 901 x 680 pixels from (0, 18); the plane fills its
+# middle, square to the view.
+set(middle "250|150|650|560")
+kelvane_window_test(checker "plane|plane_offset" "checker|plane.png|${middle}" "moved|plane.png|plane_offset.png|${middle}")
+# Keys 1 to 5 press the first tool bar's buttons 13056 to 13060.
+foreach(key 1 2 3 4 5)
+  math(EXPR button "13055 + ${key}")
+  kelvane_window_test(tool_key_${key} "tool_key_${key}" "toolbar|tool_key_${key}.png|box_tower.obj|$<TARGET_FILE:kelvane_plugin>|103|1132|${button}")
+endforeach()
+# Selected edges drawn by the display in its guide colour (1, 0.5, 0) only while it is shown.
+set(viewport "0|18|901|698")
+kelvane_window_test(display_edge "edge_shown|edge_hidden" "colour|edge_shown.png|255|128|0|${viewport}|40|100000"
+                    "colour|edge_hidden.png|255|128|0|${viewport}|0|0")
