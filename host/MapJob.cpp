@@ -160,7 +160,8 @@ MapResult RunMap(const MapOptions& o) {
     WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "faces", o.input, result.warnings);
 
     Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
-    MNMesh mesh = doc.mesh;
+    // The scene takes the mesh; the document keeps the lines it is written back from.
+    MNMesh mesh = std::move(doc.mesh);
     mesh.selLevel = level;
     Select(mesh.f, o.selectFaces, "--select-faces", o.input);
     Select(mesh.e, o.selectEdges, "--select-edges", o.input);

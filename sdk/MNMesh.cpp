@@ -1,7 +1,6 @@
 #include "MNMesh.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
@@ -49,6 +48,25 @@ void MNMesh::Init() {
     selLevel = MNM_SL_OBJECT;
 }
 
+namespace {
+
+// The smallest vertex a face lists twice, or -1.
+int SmallestRepeated(const std::vector<int>& c) {
+    if (c.size() <= 16) {
+        int found = -1;
+        for (size_t i = 0; i < c.size(); ++i)
+            for (size_t j = i + 1; j < c.size(); ++j)
+                if (c[i] == c[j] && (found < 0 || c[i] < found)) found = c[i];
+        return found;
+    }
+    std::vector<int> sorted(c);
+    std::sort(sorted.begin(), sorted.end());
+    const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+    return dup == sorted.end() ? -1 : *dup;
+}
+
+}  // namespace
+
 bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vector<int>>& faces, MeshBuildError* err) {
     Init();
     auto fail = [&](int face, std::string msg) {
@@ -58,7 +76,20 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
     };
     v.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) v[i].p = points[i];
-    std::map<std::pair<int, int>, int> edgeOf;  // unordered vertex pair -> edge
+    // Edges are found by their lower vertex: slots[first[a] .. first[a] + used[a]) hold the other
+    // vertex and the edge of each edge found so far whose lower vertex is a.
+    std::vector<int> first(points.size() + 1, 0), used(points.size(), 0);
+    size_t corners = 0;
+    for (const std::vector<int>& c : faces) {
+        corners += c.size();
+        for (size_t i = 0; i < c.size(); ++i) {
+            const int a = std::min(c[i], c[(i + 1) % c.size()]);
+            if (a >= 0 && a < VNum()) ++first[a + 1];
+        }
+    }
+    for (size_t i = 0; i < points.size(); ++i) first[i + 1] += first[i];
+    std::vector<std::pair<int, int>> slots(static_cast<size_t>(first.back()));
+    e.reserve(corners);
     f.resize(faces.size());
     for (size_t fi = 0; fi < faces.size(); ++fi) {
         const std::vector<int>& c = faces[fi];
@@ -68,26 +99,25 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
             if (vi < 0 || vi >= VNum())
                 return fail(face, "vertex index " + std::to_string(vi) + " is outside the mesh's " +
                                       std::to_string(VNum()) + " vertices");
-        // A repeated vertex shows up as equal neighbours once the corners are sorted.
-        std::vector<int> sorted(c);
-        std::sort(sorted.begin(), sorted.end());
-        const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
-        if (dup != sorted.end()) return fail(face, "the face uses vertex " + std::to_string(*dup) + " twice");
+        if (const int dup = SmallestRepeated(c); dup >= 0)
+            return fail(face, "the face uses vertex " + std::to_string(dup) + " twice");
         MNFace& nf = f[fi];
         nf.deg = static_cast<int>(c.size());
         nf.vtx = c;
         nf.edg.assign(c.size(), -1);
         for (size_t i = 0; i < c.size(); ++i) {
             const int a = c[i], b = c[(i + 1) % c.size()];
-            const std::pair<int, int> key = std::minmax(a, b);
-            auto it = edgeOf.find(key);
-            if (it == edgeOf.end()) {
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            const auto from = slots.begin() + first[lo], to = from + used[lo];
+            const auto it = std::find_if(from, to, [hi](const std::pair<int, int>& s) { return s.first == hi; });
+            if (it == to) {
                 MNEdge ne;
                 ne.v1 = a;
                 ne.v2 = b;
                 ne.f1 = face;
                 e.push_back(ne);
-                edgeOf.emplace(key, ENum() - 1);
+                *to = {hi, ENum() - 1};
+                ++used[lo];
                 nf.edg[i] = ENum() - 1;
             } else {
                 MNEdge& ex = e[it->second];

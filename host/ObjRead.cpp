@@ -1,0 +1,545 @@
+#include "host/ObjFile.h"
+
+#include "host/ObjTokens.h"
+
+#include <stb_image.h>
+#include <tiny_obj_loader.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace kvhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Quotes a token for a message, cut short and with control bytes shown as '?'.
+std::string Quote(std::string_view s) {
+    std::string out = "'";
+    for (std::size_t i = 0; i < s.size() && i < 40; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    if (s.size() > 40) out += "...";
+    return out + "'";
+}
+
+// The value of a plain decimal ("-12.375": digits, at most one point, no exponent) of at most 15
+// digits, exactly as from_chars reads it: the digits and the power of ten are exact doubles, so one
+// division rounds correctly. False for any other text.
+bool PlainDecimal(std::string_view s, double* out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = -1;  // fraction: digits after the point, -1 before it
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0) return false;
+    double d = static_cast<double>(digits);
+    if (fraction > 0) d /= kPow10[fraction];
+    *out = negative ? -d : d;
+    return true;
+}
+
+// A finite single-precision number; false with *why saying what is wrong with the text.
+bool ParseFloat(std::string_view s, float* out, std::string* why) {
+    std::string_view body = s;
+    if (body.size() > 1 && body[0] == '+' && body[1] != '-' && body[1] != '+') body.remove_prefix(1);
+    double d = 0.0;
+    if (PlainDecimal(body, &d)) {
+        *out = static_cast<float>(d);
+        return true;
+    }
+    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), d);
+    if (ec == std::errc::result_out_of_range) {
+        *why = "the number " + Quote(s) + " is out of range";
+        return false;
+    }
+    if (ec != std::errc() || ptr != body.data() + body.size()) {
+        *why = "malformed number " + Quote(s);
+        return false;
+    }
+    const float f = static_cast<float>(d);
+    if (!std::isfinite(f)) {
+        *why = "the number " + Quote(s) + " is not a finite single-precision number";
+        return false;
+    }
+    *out = f;
+    return true;
+}
+
+// A vertex a face lists twice, or -1: for a small face the first corner (in order) that comes
+// again, for a larger one the smallest vertex listed twice.
+int RepeatedVertex(const std::vector<int>& verts) {
+    if (verts.size() <= 16) {
+        for (std::size_t i = 0; i < verts.size(); ++i)
+            for (std::size_t j = i + 1; j < verts.size(); ++j)
+                if (verts[i] == verts[j]) return verts[i];
+        return -1;
+    }
+    std::vector<int> sorted = verts;
+    std::sort(sorted.begin(), sorted.end());
+    const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+    return dup == sorted.end() ? -1 : *dup;
+}
+
+// What the lines of an OBJ file say, gathered line by line, then built into the document's mesh.
+class Parser {
+public:
+    Parser(const std::string& path, ObjDocument& doc) : path_(path), doc_(doc) {}
+
+    // Reads one line (line is 1-based).
+    void Line(std::string_view text, int line) {
+        ObjTokenReader tokens(text);
+        ObjToken key;
+        if (!tokens.Next(&key)) return;
+        const std::string_view k = key.text;
+        if (k == "v") ReadVertex(tokens, line);
+        else if (k == "vt") ReadTexVertex(tokens, line);
+        else if (k == "vn") ++normals_;
+        else if (k == "f") ReadFace(tokens, line);
+        else if (k == "s") ReadSmoothing(tokens, line);
+        else if (k == "usemtl") UseMaterial(RestAfterKeyword(text, key), line);
+        else if (k == "mtllib") AddLibraries(tokens);
+    }
+
+    // Builds the mesh and its channel 1 from what was read; lines is the number of lines read.
+    void Finish(std::size_t lines) {
+        if (faceVerts_.empty())
+            Fail(0, lines == 0 ? "no faces: the file is empty" : "no faces: the file has no 'f' line");
+        MeshBuildError err;
+        const bool built = doc_.mesh.Build(points_, faceVerts_, &err);
+        if (!built) {
+            const bool known = err.face >= 0 && err.face < static_cast<int>(doc_.faces.size());
+            Fail(known ? doc_.faces.Line(static_cast<std::size_t>(err.face)) + 1 : 0,
+                 known ? OverSharedEdge(err.face) : err.message);
+        }
+        // What the mesh now holds is not needed twice.
+        std::vector<Point3>().swap(points_);
+        std::vector<std::vector<int>>().swap(faceVerts_);
+        for (int i = 0; i < doc_.mesh.FNum(); ++i) {
+            doc_.mesh.f[i].smGroup = smGroups_[i];
+            doc_.mesh.f[i].material = materials_[i];
+        }
+        doc_.mesh.SetMapNum(2);
+        if (tverts_.empty()) return;
+        MNMap& map = doc_.mesh.m[1];
+        const int blank = static_cast<int>(tverts_.size());  // the (0, 0, 0) vertex of faces without vt
+        map.v = std::move(tverts_);
+        bool blankUsed = false;
+        map.f.resize(faceTVerts_.size());
+        for (std::size_t i = 0; i < faceTVerts_.size(); ++i) {
+            MNMapFace& mf = map.f[i];
+            mf.deg = doc_.faces.Corners(i);
+            if (faceTVerts_[i].empty()) {
+                mf.tv.assign(static_cast<std::size_t>(mf.deg), blank);
+                blankUsed = true;
+            } else {
+                mf.tv = std::move(faceTVerts_[i]);
+            }
+        }
+        if (blankUsed) map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
+    }
+
+    const std::vector<std::string>& Libraries() const { return mtlLibs_; }
+
+private:
+    [[noreturn]] void Fail(int line, const std::string& message) const { throw MeshFileError(path_, line, message); }
+
+    // The fault the mesh found at face (the checks of ReadFace passed, so an edge of that face is
+    // used by a third face), said with the file's vertex numbers.
+    std::string OverSharedEdge(int face) const {
+        std::map<std::pair<int, int>, int> uses;
+        auto key = [](int a, int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+        for (int i = 0; i <= face; ++i) {
+            const std::vector<int>& c = faceVerts_[i];
+            for (std::size_t k = 0; k < c.size(); ++k) ++uses[key(c[k], c[(k + 1) % c.size()])];
+        }
+        const std::vector<int>& c = faceVerts_[face];
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            const int a = c[k], b = c[(k + 1) % c.size()];
+            if (uses[key(a, b)] > 2)
+                return "the edge between vertices " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                       " is used by more than two faces";
+        }
+        return "the face breaks the mesh rules";
+    }
+
+    // The line after its keyword, without surrounding whitespace (names may hold spaces).
+    static std::string_view RestAfterKeyword(std::string_view line, const ObjToken& keyword) {
+        std::string_view rest = line.substr(keyword.offset + keyword.text.size());
+        while (!rest.empty() && IsObjBlank(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && IsObjBlank(rest.back())) rest.remove_suffix(1);
+        return rest;
+    }
+
+    float Coordinate(std::string_view text, const char* what, int line) const {
+        float f = 0.0f;
+        std::string why;
+        if (!ParseFloat(text, &f, &why)) Fail(line, what + why);
+        return f;
+    }
+
+    void ReadVertex(ObjTokenReader& tokens, int line) {
+        ObjToken t[3];
+        int n = 0;
+        while (n < 3 && tokens.Next(&t[n])) ++n;
+        if (n < 3) Fail(line, "a vertex needs 3 coordinates, this one has " + std::to_string(n));
+        const float x = Coordinate(t[0].text, "vertex: ", line);
+        const float y = Coordinate(t[1].text, "vertex: ", line);
+        const float z = Coordinate(t[2].text, "vertex: ", line);
+        points_.emplace_back(x, y, z);
+    }
+
+    void ReadTexVertex(ObjTokenReader& tokens, int line) {
+        float c[3] = {0.0f, 0.0f, 0.0f};
+        ObjToken t;
+        int n = 0;
+        while (n < 3 && tokens.Next(&t)) c[n++] = Coordinate(t.text, "texture vertex: ", line);
+        if (n == 0) Fail(line, "a texture vertex needs at least a u coordinate");
+        tverts_.emplace_back(c[0], c[1], c[2]);
+        doc_.vtLines.push_back(line - 1);
+    }
+
+    void ReadSmoothing(ObjTokenReader& tokens, int line) {
+        ObjToken t;
+        if (!tokens.Next(&t)) Fail(line, "a smoothing group needs a number or 'off'");
+        const std::string_view arg = t.text;
+        if (arg.size() == 3 && std::tolower(static_cast<unsigned char>(arg[0])) == 'o' &&
+            std::tolower(static_cast<unsigned char>(arg[1])) == 'f' &&
+            std::tolower(static_cast<unsigned char>(arg[2])) == 'f') {
+            smGroup_ = 0;
+            return;
+        }
+        unsigned long long n = 0;
+        const auto [ptr, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+        if (ec != std::errc() || ptr != arg.data() + arg.size())
+            Fail(line, "malformed smoothing group " + Quote(arg) + " (a number or 'off')");
+        smGroup_ = n == 0 ? 0 : (DWORD(1) << ((n - 1) % 32));
+    }
+
+    void UseMaterial(std::string_view name, int line) {
+        if (name.empty()) Fail(line, "usemtl needs a material name");
+        auto it = materialIds_.find(name);
+        if (it == materialIds_.end()) {
+            constexpr std::size_t kMaxIds = std::size_t(std::numeric_limits<MtlID>::max()) + 1;
+            if (materialIds_.size() >= kMaxIds) Fail(line, "more than " + std::to_string(kMaxIds) + " materials");
+            it = materialIds_.emplace(std::string(name), static_cast<MtlID>(materialIds_.size())).first;
+            ObjMaterial m;
+            m.name = std::string(name);
+            doc_.materials.push_back(std::move(m));
+        }
+        material_ = it->second;
+    }
+
+    void AddLibraries(ObjTokenReader& tokens) {
+        const fs::path dir = fs::path(path_).parent_path();
+        for (ObjToken t; tokens.Next(&t);) {
+            const std::string lib = (dir / fs::path(std::string(t.text))).string();
+            if (std::find(mtlLibs_.begin(), mtlLibs_.end(), lib) == mtlLibs_.end()) mtlLibs_.push_back(lib);
+        }
+    }
+
+    // The 0-based element an index of a corner names; count elements of its kind are defined so far.
+    int Resolve(std::string_view text, std::size_t count, const char* kind, const char* kinds, int line) const {
+        // Plain positive numbers of up to nine digits, the usual case, are read here.
+        if (!text.empty() && text.size() <= 9) {
+            long long v = 0;
+            std::size_t i = 0;
+            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+            if (i == text.size() && v > 0 && static_cast<std::size_t>(v) <= count) return static_cast<int>(v - 1);
+        }
+        long long v = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc::result_out_of_range)
+            Fail(line, std::string(kind) + " index " + Quote(text) + " is out of range");
+        if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
+            Fail(line, std::string("malformed ") + kind + " index " + Quote(text));
+        if (v == 0) Fail(line, std::string(kind) + " index 0 is not valid (indices start at 1)");
+        const long long n = static_cast<long long>(count);
+        const long long resolved = v < 0 ? n + v : v - 1;
+        if (resolved < 0 || resolved >= n)
+            Fail(line, std::string(kind) + " index " + std::to_string(v) + " is out of range (" + std::to_string(n) +
+                           " " + kinds + " defined before this line)");
+        return static_cast<int>(resolved);
+    }
+
+    void ReadFace(ObjTokenReader& tokens, int line) {
+        verts_.clear();
+        tvs_.clear();
+        for (ObjToken t; tokens.Next(&t);) {
+            ObjCornerParts parts;
+            if (!SplitObjCorner(t.text, &parts)) Fail(line, "malformed corner " + Quote(t.text));
+            verts_.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", line));
+            if (parts.hasVt) tvs_.push_back(Resolve(parts.vt, tverts_.size(), "texture vertex", "texture vertices", line));
+            if (parts.hasVn) Resolve(parts.vn, normals_, "normal", "normals", line);
+        }
+        if (verts_.size() < 3)
+            Fail(line, "a face needs at least 3 corners, this one has " + std::to_string(verts_.size()));
+        if (const int twice = RepeatedVertex(verts_); twice >= 0)
+            Fail(line, "the face uses vertex " + std::to_string(twice + 1) + " twice");
+        if (!tvs_.empty() && tvs_.size() != verts_.size())
+            Fail(line, "some corners have texture vertices and some do not");
+        doc_.faces.Add(line - 1, static_cast<int>(verts_.size()));
+        faceVerts_.emplace_back(verts_.begin(), verts_.end());
+        faceTVerts_.emplace_back(tvs_.begin(), tvs_.end());
+        smGroups_.push_back(smGroup_);
+        materials_.push_back(material_);
+    }
+
+    const std::string& path_;
+    ObjDocument& doc_;
+    std::vector<Point3> points_;
+    std::vector<UVVert> tverts_;
+    std::size_t normals_ = 0;
+    std::vector<std::vector<int>> faceVerts_;
+    std::vector<std::vector<int>> faceTVerts_;  // empty for a face without vt indices
+    std::vector<int> verts_, tvs_;               // the face being read
+    std::vector<DWORD> smGroups_;
+    std::vector<MtlID> materials_;
+    DWORD smGroup_ = 0;
+    MtlID material_ = 0;
+    std::map<std::string, MtlID, std::less<>> materialIds_;
+    std::vector<std::string> mtlLibs_;  // resolved paths in order of naming, each once
+};
+
+// A material as an MTL file defines it, with the folder its image paths are relative to.
+struct MtlDefinition {
+    tinyobj::material_t material;
+    fs::path folder;
+};
+
+// Reads the material libraries and fills in the images of doc's materials; every missing or
+// unreadable file becomes a warning.
+void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
+    std::map<std::string, MtlDefinition> defined;  // the first library that defines a name wins
+    bool allRead = true;
+    for (const std::string& lib : libs) {
+        std::error_code ec;
+        std::ifstream in;
+        if (fs::is_regular_file(lib, ec)) in.open(lib, std::ios::binary);
+        if (!in.is_open()) {
+            doc.warnings.push_back(ShortName(lib) + ": cannot open the material library");
+            allRead = false;
+            continue;
+        }
+        std::map<std::string, int> ids;
+        std::vector<tinyobj::material_t> mats;
+        std::string warn, err;
+        tinyobj::LoadMtl(&ids, &mats, &in, &warn, &err);
+        std::istringstream lines(warn + "\n" + err);
+        for (std::string w; std::getline(lines, w);)
+            if (!w.empty()) doc.warnings.push_back(ShortName(lib) + ": " + ShortName(w, 200));
+        for (const auto& [name, index] : ids)
+            if (index >= 0 && index < static_cast<int>(mats.size()))
+                defined.emplace(name, MtlDefinition{mats[index], fs::path(lib).parent_path()});
+    }
+    for (ObjMaterial& m : doc.materials) {
+        const auto it = defined.find(m.name);
+        if (it == defined.end()) {
+            if (allRead)
+                doc.warnings.push_back(doc.path + ": material '" + ShortName(m.name) +
+                                       "' is not defined in any material library");
+            continue;
+        }
+        const std::string& tex = it->second.material.diffuse_texname;
+        if (tex.empty()) continue;
+        m.imagePath = (it->second.folder / fs::path(tex)).string();
+        std::error_code ec;
+        if (!fs::is_regular_file(m.imagePath, ec)) {
+            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot open the image of material '" + ShortName(m.name) +
+                                   "'");
+            continue;
+        }
+        int w = 0, h = 0, comp = 0;
+        if (!stbi_info(m.imagePath.c_str(), &w, &h, &comp) || w <= 0 || h <= 0) {
+            const char* why = stbi_failure_reason();
+            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot read the size of the image of material '" +
+                                   ShortName(m.name) + "'" + (why ? std::string(" (") + why + ")" : std::string()));
+            continue;
+        }
+        m.width = w;
+        m.height = h;
+        m.hasImage = true;
+    }
+}
+
+// Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
+constexpr bool IsNonTextByte(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+}
+
+// The first byte of [from, to) that no text file holds, or to. Whole blocks are tested without a
+// branch per byte (the compiler turns that into vector code), as nearly every block is clean.
+std::size_t FirstNonText(const std::string& s, std::size_t from, std::size_t to) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    constexpr std::size_t kBlock = 64;
+    for (; from + kBlock <= to; from += kBlock) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            const unsigned char c = p[from + i];
+            any |= static_cast<unsigned char>(((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\f') & (c != '\r')) |
+                                              (c == 0x7F));
+        }
+        if (any) break;
+    }
+    for (; from < to; ++from)
+        if (IsNonTextByte(p[from])) return from;
+    return to;
+}
+
+// The 1-based line that byte offset `at` of content lies on (lines end at LF, CR LF or CR).
+int LineAt(std::string_view content, std::size_t at) {
+    long long line = 1;
+    for (std::size_t i = 0; i < at && i < content.size(); ++i)
+        if (content[i] == '\n' || (content[i] == '\r' && (i + 1 >= content.size() || content[i + 1] != '\n'))) ++line;
+    return static_cast<int>(std::min<long long>(line, std::numeric_limits<int>::max()));
+}
+
+std::string Hex2(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The whole file, or a MeshFileError saying why it cannot be read: it cannot be opened, it is
+// larger than maxBytes, or it holds a byte no text file holds. The file is read and checked 1 MiB
+// at a time, so an endless binary stream such as /dev/zero is refused at once.
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
+    FileDescriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) throw MeshFileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    std::string content;
+    // A regular file's size is known: the text is read into place without growing step by step.
+    struct stat st {};
+    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes) + kChunk);
+    for (bool more = true; more;) {
+        const std::size_t from = content.size();
+        content.resize(from + kChunk);
+        std::size_t n = 0;
+        while (n < kChunk) {
+            const ssize_t got = ::read(file.fd, content.data() + from + n, kChunk - n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                content.resize(from + n);
+                throw MeshFileError(path, 0, "cannot read the file");
+            }
+            if (got == 0) {
+                more = false;
+                break;
+            }
+            n += static_cast<std::size_t>(got);
+        }
+        content.resize(from + n);
+        if (n == 0) break;
+        if (n > maxBytes - std::min(maxBytes, from))
+            throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
+                                             " bytes, the most an OBJ file may have here)");
+        const std::size_t bad = FirstNonText(content, from, content.size());
+        if (bad < content.size()) {
+            const unsigned char c = static_cast<unsigned char>(content[bad]);
+            throw MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
+        }
+    }
+    return content;
+}
+
+// Splits text into lines and hands each to the parser.
+void ReadLines(ObjText& text, bool bom, Parser& parser, const std::string& path) {
+    const char* data = text.bytes.data();
+    const std::size_t size = text.bytes.size();
+    std::size_t start = bom ? 3 : 0;
+    // The next LF and the next CR at or after start; each search runs once over its stretch.
+    std::size_t lf = 0, cr = 0;
+    bool lfKnown = false, crKnown = false;
+    auto next = [&](char c, std::size_t from) {
+        const void* at = std::memchr(data + from, c, size - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
+    };
+    while (start < size) {
+        if (!lfKnown || lf < start) lf = next('\n', start), lfKnown = true;
+        if (!crKnown || cr < start) cr = next('\r', start), crKnown = true;
+        const std::size_t end = std::min(lf, cr);
+        ObjLineEnd lineEnd = ObjLineEnd::LF;
+        std::size_t after = end + 1;
+        if (end == size) {
+            lineEnd = ObjLineEnd::None;
+            after = size;
+        } else if (data[end] == '\r') {
+            const bool crlf = end + 1 < size && data[end + 1] == '\n';
+            lineEnd = crlf ? ObjLineEnd::CRLF : ObjLineEnd::CR;
+            after = end + (crlf ? 2 : 1);
+        }
+        text.start.push_back(static_cast<std::uint32_t>(start));
+        text.end.push_back(lineEnd);
+        if (text.start.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
+            throw MeshFileError(path, 0, "the file has too many lines");
+        parser.Line(std::string_view(data + start, end - start), static_cast<int>(text.start.size()));
+        start = after;
+    }
+}
+
+}  // namespace
+
+ObjDocument ReadObj(const std::string& path, std::size_t maxBytes) {
+    try {
+        ObjDocument doc;
+        doc.path = path;
+        auto text = std::make_shared<ObjText>();
+        // Line positions are 32-bit.
+        text->bytes = ReadWholeFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()));
+        doc.bom = text->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        doc.lines = ObjLines(text);
+        doc.faces = ObjFaces(doc.lines);
+        Parser parser(path, doc);
+        ReadLines(*text, doc.bom, parser, path);
+        parser.Finish(doc.lines.size());
+        LoadMaterials(doc, parser.Libraries());
+        return doc;
+    } catch (const std::bad_alloc&) {
+        throw MeshFileError(path, 0, "out of memory while reading the file (it is too large for this machine)");
+    }
+}
+
+}  // namespace kvhost

@@ -1,0 +1,237 @@
+// Writing an OBJ file back: the input's bytes with new `vt` lines and the vt indices of the faces
+// rewritten, everything else copied as it was.
+#include "host/AtomicWrite.h"
+#include "host/ObjFile.h"
+#include "host/ObjTokens.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace kvhost {
+
+namespace {
+
+const char* EndText(ObjLineEnd e) {
+    switch (e) {
+    case ObjLineEnd::None: return "";
+    case ObjLineEnd::LF: return "\n";
+    case ObjLineEnd::CRLF: return "\r\n";
+    case ObjLineEnd::CR: return "\r";
+    }
+    return "\n";
+}
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Numbers the distinct texture coordinates in order of first use, -0 counting as 0: an open
+// addressing hash table over the values found so far.
+class ValueNumbers {
+public:
+    // The 0-based number of p's value.
+    int Number(const UVVert& p) {
+        const UVVert q(p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z);
+        if (2 * (values_.size() + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(q) & mask;; i = (i + 1) & mask) {
+            const int s = slots_[i];
+            if (s < 0) {
+                slots_[i] = static_cast<int>(values_.size());
+                values_.push_back(q);
+                return slots_[i];
+            }
+            const UVVert& v = values_[static_cast<std::size_t>(s)];
+            if (Bits(v.x) == Bits(q.x) && Bits(v.y) == Bits(q.y) && Bits(v.z) == Bits(q.z)) return s;
+        }
+    }
+    // The values in order of their numbers (with -0 written as 0).
+    const std::vector<UVVert>& Values() const { return values_; }
+
+private:
+    static std::size_t Hash(const UVVert& q) {
+        std::uint64_t h = Bits(q.x);
+        h = h * 0x9E3779B97F4A7C15ull + Bits(q.y);
+        h = h * 0xC2B2AE3D27D4EB4Full + Bits(q.z);
+        h ^= h >> 31;
+        h *= 0x165667B19E3779F9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), -1);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = 0; k < values_.size(); ++k) {
+            std::size_t i = Hash(values_[k]) & mask;
+            while (slots_[i] >= 0) i = (i + 1) & mask;
+            slots_[i] = static_cast<int>(k);
+        }
+    }
+    std::vector<int> slots_;  // index into values_, -1 when free
+    std::vector<UVVert> values_;
+};
+
+// "vt u v" (and " w" when w is not 0) in the shortest text that reads back as the same floats.
+void AppendTexVertex(std::string& out, const UVVert& p, ObjLineEnd end) {
+    char line[96] = "vt ";
+    char* at = line + 3;
+    char* const last = line + sizeof line;
+    at = std::to_chars(at, last, p.x).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, last, p.y).ptr;
+    if (p.z != 0.0f) {
+        *at++ = ' ';
+        at = std::to_chars(at, last, p.z).ptr;
+    }
+    out.append(line, at);
+    out += EndText(end);
+}
+
+void AppendNumber(std::string& out, int n) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
+
+}  // namespace
+
+std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+    auto fail = [&](const std::string& message) { throw MeshFileError(outPath, 0, message); };
+    const int numFaces = static_cast<int>(doc.faces.size());
+    if (result.FNum() != numFaces)
+        fail("the mesh has " + std::to_string(result.FNum()) + " faces but " + doc.path + " has " +
+             std::to_string(numFaces));
+    const std::string noData = "channel " + std::to_string(channel) + " holds no coordinates";
+    const MNMap* map = result.M(channel);
+    if (!map) fail(noData);
+
+    // The distinct coordinates the written faces use, numbered in order of first use, and the
+    // number of each corner of each written face, face after face.
+    ValueNumbers numbers;
+    std::vector<int> cornerNumbers;
+    std::vector<int> vertexNumber(static_cast<std::size_t>(map->VNum()), 0);  // 1-based once known
+    std::size_t corners = 0;
+    for (const MNFace& face : result.f)
+        if (!face.GetFlag(MN_DEAD)) corners += static_cast<std::size_t>(std::max(face.deg, 0));
+    cornerNumbers.reserve(corners);
+    for (int i = 0; i < numFaces; ++i) {
+        const MNFace& face = result.f[i];
+        if (face.GetFlag(MN_DEAD)) continue;
+        if (face.deg != doc.faces.Corners(static_cast<std::size_t>(i)))
+            fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
+                 std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
+        if (i >= map->FNum()) fail(noData);
+        const MNMapFace& mf = map->f[i];
+        if (mf.deg != face.deg || static_cast<int>(mf.tv.size()) != face.deg) fail(noData);
+        for (int t : mf.tv) {
+            if (t < 0 || t >= map->VNum())
+                fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) + " uses map vertex " +
+                     std::to_string(t) + ", which does not exist");
+            const UVVert& p = map->v[t];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) +
+                     " has a coordinate that is not a finite number");
+            int& number = vertexNumber[static_cast<std::size_t>(t)];
+            if (number == 0) number = numbers.Number(p) + 1;
+            cornerNumbers.push_back(number);
+        }
+    }
+
+    // Face lines come in file order; new vt lines go at the first vt line or first face, whichever
+    // is first.
+    const std::size_t numLines = doc.lines.size();
+    std::size_t insertAt = numLines;
+    for (int i = 0; i < numFaces; ++i) {
+        const int li = doc.faces.Line(static_cast<std::size_t>(i));
+        if (li < 0 || static_cast<std::size_t>(li) >= numLines || (i > 0 && li <= doc.faces.Line(i - 1)))
+            fail("face " + std::to_string(i) + " names no line of " + doc.path);
+        insertAt = std::min(insertAt, static_cast<std::size_t>(li));
+    }
+    std::vector<int> vtLines;
+    for (int li : doc.vtLines)
+        if (li >= 0 && static_cast<std::size_t>(li) < numLines) vtLines.push_back(li);
+    std::sort(vtLines.begin(), vtLines.end());
+    if (!vtLines.empty()) insertAt = std::min(insertAt, static_cast<std::size_t>(vtLines.front()));
+
+    // Each line keeps its own end; new vt lines take the end of the first vt line, else of the first
+    // line (LF when that line has none, being the last).
+    auto endOf = [&](std::size_t li) { return li < numLines ? doc.lines.End(li) : ObjLineEnd::LF; };
+    ObjLineEnd newEnd = ObjLineEnd::None;
+    if (!doc.vtLines.empty()) newEnd = endOf(static_cast<std::size_t>(doc.vtLines.front()));
+    if (newEnd == ObjLineEnd::None && numLines > 0) newEnd = endOf(0);
+    if (newEnd == ObjLineEnd::None) newEnd = ObjLineEnd::LF;
+
+    // Room for all of it at once: the input, the vt lines at their longest, and up to eleven more
+    // bytes per corner for its number.
+    const std::vector<UVVert>& values = numbers.Values();
+    const ObjText* text = doc.lines.Text();
+    std::string out;
+    out.reserve((text ? text->bytes.size() : 0) + values.size() * 64 + corners * 12 + 3);
+    if (doc.bom) out += "\xEF\xBB\xBF";
+
+    // Lines that stay as they are are copied in runs, with their ends, straight from the input.
+    std::size_t runFrom = 0, runTo = 0;  // the pending run: lines [runFrom, runTo)
+    auto flush = [&] {
+        if (runFrom < runTo) {
+            const std::size_t from = text->start[runFrom];
+            const std::size_t to = runTo < numLines ? text->start[runTo] : text->bytes.size();
+            out.append(text->bytes, from, to - from);
+        }
+        runFrom = runTo;
+    };
+    std::size_t nextFace = 0, nextVt = 0, corner = 0;
+    for (std::size_t li = 0; li <= numLines; ++li) {
+        if (li == insertAt) {
+            flush();
+            for (const UVVert& p : values) AppendTexVertex(out, p, newEnd);
+        }
+        if (li == numLines) break;
+        const bool isFace =
+            nextFace < static_cast<std::size_t>(numFaces) && static_cast<std::size_t>(doc.faces.Line(nextFace)) == li;
+        bool isVt = false;
+        while (nextVt < vtLines.size() && static_cast<std::size_t>(vtLines[nextVt]) <= li)
+            isVt |= static_cast<std::size_t>(vtLines[nextVt++]) == li;
+        if (!isFace && !isVt) {
+            runTo = li + 1;
+            continue;
+        }
+        flush();
+        runFrom = runTo = li + 1;
+        if (!isFace) continue;
+        const std::size_t fi = nextFace++;
+        const MNFace& face = result.f[fi];
+        if (face.GetFlag(MN_DEAD)) continue;
+        // Only the corner tokens change; the text around them stays as written.
+        const std::string_view line = doc.lines[li];
+        std::size_t pos = 0;
+        int written = 0;
+        ObjTokenReader tokens(line);
+        ObjToken t;
+        tokens.Next(&t);  // the keyword
+        while (tokens.Next(&t)) {
+            ObjCornerParts parts;
+            if (written >= face.deg || !SplitObjCorner(t.text, &parts))
+                fail("face " + std::to_string(fi) + " does not match its line in " + doc.path);
+            out.append(line.substr(pos, t.offset - pos));
+            out.append(parts.v);
+            out += '/';
+            AppendNumber(out, cornerNumbers[corner++]);
+            if (parts.hasVn) {
+                out += '/';
+                out.append(parts.vn);
+            }
+            pos = t.offset + t.text.size();
+            ++written;
+        }
+        if (written != face.deg) fail("face " + std::to_string(fi) + " does not match its line in " + doc.path);
+        out.append(line.substr(pos));
+        out += EndText(doc.lines.End(li));
+    }
+    flush();
+    return out;
+}
+
+void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+    WriteFileAtomically(outPath, BuildObjText(doc, result, channel, outPath));
+}
+
+}  // namespace kvhost
