@@ -25,6 +25,7 @@ const char* EndText(ObjLineEnd e) {
 }
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+float Zero(float f) { return f == 0.0f ? 0.0f : f; }  // -0 as 0
 
 // Numbers the distinct texture coordinates in order of first use, -0 counting as 0: an open
 // addressing hash table over the values found so far.
@@ -32,7 +33,7 @@ class ValueNumbers {
 public:
     // The 0-based number of p's value.
     int Number(const UVVert& p) {
-        const UVVert q(p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z);
+        const UVVert q(Zero(p.x), Zero(p.y), Zero(p.z));
         if (2 * (values_.size() + 1) > slots_.size()) Grow();
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(q) & mask;; i = (i + 1) & mask) {
@@ -45,6 +46,16 @@ public:
             const UVVert& v = values_[static_cast<std::size_t>(s)];
             if (Bits(v.x) == Bits(q.x) && Bits(v.y) == Bits(q.y) && Bits(v.z) == Bits(q.z)) return s;
         }
+    }
+    // Starts loading the table entry where p's search begins, so that a search a little later
+    // does not wait for memory (the table is far larger than the caches).
+    void Prefetch(const UVVert& p) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)]);
+    }
+    // Whether number n is p's value.
+    bool Holds(int n, const UVVert& p) const {
+        const UVVert& v = values_[static_cast<std::size_t>(n)];
+        return Bits(v.x) == Bits(Zero(p.x)) && Bits(v.y) == Bits(Zero(p.y)) && Bits(v.z) == Bits(Zero(p.z));
     }
     // The values in order of their numbers (with -0 written as 0).
     const std::vector<UVVert>& Values() const { return values_; }
@@ -107,8 +118,11 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
     // The distinct coordinates the written faces use, numbered in order of first use, and the
     // number of each corner of each written face, face after face.
     ValueNumbers numbers;
+    constexpr int kAhead = 8;
     std::vector<int> cornerNumbers;
-    std::vector<int> vertexNumber(static_cast<std::size_t>(map->VNum()), 0);  // 1-based once known
+    // The number last given at each mesh vertex: corners that meet at a vertex mostly share their
+    // value, and this finds it without a search of the whole table.
+    std::vector<int> numberAtVertex(static_cast<std::size_t>(result.VNum()), -1);
     std::size_t corners = 0;
     for (const MNFace& face : result.f)
         if (!face.GetFlag(MN_DEAD)) corners += static_cast<std::size_t>(std::max(face.deg, 0));
@@ -120,9 +134,14 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
             fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
                  std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
         if (i >= map->FNum()) fail(noData);
+        // The searches of a face a few ahead are started now.
+        if (i + kAhead < map->FNum())
+            for (int t : map->f[i + kAhead].tv)
+                if (t >= 0 && t < map->VNum()) numbers.Prefetch(map->v[t]);
         const MNMapFace& mf = map->f[i];
         if (mf.deg != face.deg || static_cast<int>(mf.tv.size()) != face.deg) fail(noData);
-        for (int t : mf.tv) {
+        for (std::size_t c = 0; c < mf.tv.size(); ++c) {
+            const int t = mf.tv[c];
             if (t < 0 || t >= map->VNum())
                 fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) + " uses map vertex " +
                      std::to_string(t) + ", which does not exist");
@@ -130,9 +149,11 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) +
                      " has a coordinate that is not a finite number");
-            int& number = vertexNumber[static_cast<std::size_t>(t)];
-            if (number == 0) number = numbers.Number(p) + 1;
-            cornerNumbers.push_back(number);
+            const int vertex = c < face.vtx.size() ? face.vtx[c] : -1;
+            int* last = vertex >= 0 && vertex < result.VNum() ? &numberAtVertex[static_cast<std::size_t>(vertex)] : nullptr;
+            const int number = last && *last >= 0 && numbers.Holds(*last, p) ? *last : numbers.Number(p);
+            if (last) *last = number;
+            cornerNumbers.push_back(number + 1);
         }
     }
 
@@ -147,9 +168,10 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
         insertAt = std::min(insertAt, static_cast<std::size_t>(li));
     }
     std::vector<int> vtLines;
+    vtLines.reserve(doc.vtLines.size());
     for (int li : doc.vtLines)
         if (li >= 0 && static_cast<std::size_t>(li) < numLines) vtLines.push_back(li);
-    std::sort(vtLines.begin(), vtLines.end());
+    if (!std::is_sorted(vtLines.begin(), vtLines.end())) std::sort(vtLines.begin(), vtLines.end());
     if (!vtLines.empty()) insertAt = std::min(insertAt, static_cast<std::size_t>(vtLines.front()));
 
     // Each line keeps its own end; new vt lines take the end of the first vt line, else of the first

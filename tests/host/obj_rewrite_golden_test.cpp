@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -388,5 +391,39 @@ TEST(ObjRewriteGolden, ReaderMessagesStayWordForWord) {
             EXPECT_EQ(e.line, c.line);
             EXPECT_EQ(e.message, c.message);
         }
+    }
+}
+
+TEST(ObjRewriteGolden, CoordinatesReadAsTheNearestFloatOfTheNearestDouble) {
+    // Plain decimals of every length up to 17 digits (the reader has a fast path for the short
+    // ones), halfway and near-halfway cases, and other forms, each against from_chars.
+    std::vector<std::string> numbers = {"0.1", "-0", "-0.0", "16777217", "0.30000001192092896", "1.00000005960464477",
+                                        "3.4028235e38", "1e-45", "123456789012345", "1234567890123456", "0.000001",
+                                        "-999999999999999", "7.", ".5", "1e5", "+2.5", "00012.50"};
+    std::mt19937_64 rng(13);
+    for (int k = 0; k < 400; ++k) {
+        const int digits = 1 + static_cast<int>(rng() % 17), point = static_cast<int>(rng() % (digits + 1));
+        std::string s = rng() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) s += '.';
+            s += static_cast<char>('0' + rng() % 10);
+        }
+        numbers.push_back(s);
+    }
+    std::string text;
+    for (const std::string& n : numbers) text += "v " + n + " " + n + " 0\n";
+    text += "f 1 2 3\n";
+    GoldenDir dir;
+    WriteBytes(dir / "n.obj", text);
+    const kvhost::ObjDocument doc = kvhost::ReadObj(dir / "n.obj");
+    ASSERT_EQ(doc.mesh.VNum(), static_cast<int>(numbers.size()));
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        std::string_view body = numbers[i];
+        if (body[0] == '+') body.remove_prefix(1);
+        double d = 0.0;
+        std::from_chars(body.data(), body.data() + body.size(), d);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.mesh.P(static_cast<int>(i)).x),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(d)))
+            << numbers[i];
     }
 }
