@@ -204,6 +204,7 @@ private:
     }
 
     float Coordinate(std::string_view text, const char* what, int line) const {
+        if (double d = 0.0; PlainDecimal(text, &d)) return static_cast<float>(d);
         float f = 0.0f;
         std::string why;
         if (!ParseFloat(text, &f, &why)) Fail(line, what + why);
@@ -294,10 +295,49 @@ private:
         return static_cast<int>(resolved);
     }
 
+    // The usual corner, "v", "v/vt", "v//vn" or "v/vt/vn" with plain positive indices of elements
+    // already defined, read in one pass; false (nothing read) for anything else, which the full
+    // checks then read or refuse.
+    bool PlainCorner(std::string_view c) {
+        const char* p = c.data();
+        const char* const end = p + c.size();
+        auto index = [&](std::size_t count, int* out) {
+            const char* const from = p;
+            std::uint32_t x = 0;
+            while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+                if (p - from >= 9) return false;
+                x = x * 10 + static_cast<std::uint32_t>(*p - '0');
+                ++p;
+            }
+            if (p == from || x == 0 || x > count) return false;
+            *out = static_cast<int>(x - 1);
+            return true;
+        };
+        int v = 0, vt = 0, vn = 0;
+        bool hasVt = false;
+        if (!index(points_.size(), &v)) return false;
+        if (p < end) {
+            if (*p++ != '/') return false;
+            if (p < end && *p != '/') {
+                if (!index(tverts_.size(), &vt)) return false;
+                hasVt = true;
+            }
+            if (p < end) {
+                if (*p++ != '/' || !index(normals_, &vn) || p != end) return false;
+            } else if (!hasVt) {
+                return false;
+            }
+        }
+        verts_.push_back(v);
+        if (hasVt) tvs_.push_back(vt);
+        return true;
+    }
+
     void ReadFace(ObjTokenReader& tokens, int line) {
         verts_.clear();
         tvs_.clear();
         for (ObjToken t; tokens.Next(&t);) {
+            if (PlainCorner(t.text)) continue;
             ObjCornerParts parts;
             if (!SplitObjCorner(t.text, &parts)) Fail(line, "malformed corner " + Quote(t.text));
             verts_.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", line));

@@ -2,11 +2,17 @@
 // tokens up to one that starts a comment, and a face corner split at its slashes.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kvhost {
 
-inline bool IsObjBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool IsObjBlank(char c) {
+    // One bit per byte below 0x21: space, TAB, CR, VT and FF.
+    constexpr std::uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\v') | (1ull << '\f');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kBlanks >> u) & 1u) != 0;
+}
 
 struct ObjToken {
     std::string_view text;
