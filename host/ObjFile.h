@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -126,8 +127,30 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileB
 // outPath when the channel does not give every live face coordinates.
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
-// BuildObjText written to outPath through WriteFileAtomically; any existing outPath is untouched
-// on failure. outPath may equal doc.path.
+// A rewrite made ready by PrepareObjText: the distinct coordinates of the written faces in order of
+// first use, the number of each written corner (from 1), and where the new vt lines go.
+struct ObjRewrite {
+    std::string outPath;             // named by the faults found while writing
+    std::vector<UVVert> values;
+    std::vector<int> cornerNumbers;  // face after face, corner after corner, live faces only
+    std::vector<int> vtLines;        // the input's vt lines, in order
+    std::size_t insertAt = 0;        // the line the new vt lines go before
+    ObjLineEnd newEnd = ObjLineEnd::LF;
+};
+
+// The checks and numbering of BuildObjText, with its faults, before any text is made.
+ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
+
+// Takes a text piece by piece, in order.
+using ObjTextSink = std::function<void(std::string_view)>;
+
+// The prepared text handed to sink in pieces of at most a few hundred KiB as it is made, so that
+// it is never held whole. Throws MeshFileError only for a doc and result that do not match (a face
+// that does not match its line), possibly after some pieces.
+void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite& rewrite, const ObjTextSink& sink);
+
+// The text written to outPath through OutputFiles; any existing outPath is untouched on failure.
+// outPath may equal doc.path.
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
 // A name or path shortened for a message: its first `most` bytes (not cutting a UTF-8 sequence)

@@ -341,7 +341,8 @@ private:
             ObjCornerParts parts;
             if (!SplitObjCorner(t.text, &parts)) Fail(line, "malformed corner " + Quote(t.text));
             verts_.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", line));
-            if (parts.hasVt) tvs_.push_back(Resolve(parts.vt, tverts_.size(), "texture vertex", "texture vertices", line));
+            if (parts.hasVt)
+                tvs_.push_back(Resolve(parts.vt, tverts_.size(), "texture vertex", "texture vertices", line));
             if (parts.hasVn) Resolve(parts.vn, normals_, "normal", "normals", line);
         }
         if (verts_.size() < 3)

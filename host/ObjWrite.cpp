@@ -9,20 +9,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace kvhost {
 
 namespace {
-
-const char* EndText(ObjLineEnd e) {
-    switch (e) {
-    case ObjLineEnd::None: return "";
-    case ObjLineEnd::LF: return "\n";
-    case ObjLineEnd::CRLF: return "\r\n";
-    case ObjLineEnd::CR: return "\r";
-    }
-    return "\n";
-}
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 float Zero(float f) { return f == 0.0f ? 0.0f : f; }  // -0 as 0
@@ -50,15 +42,19 @@ public:
     // Starts loading the table entry where p's search begins, so that a search a little later
     // does not wait for memory (the table is far larger than the caches).
     void Prefetch(const UVVert& p) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)]);
+        if (slots_.empty()) return;
+        __builtin_prefetch(&slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)]);
     }
     // Whether number n is p's value.
     bool Holds(int n, const UVVert& p) const {
         const UVVert& v = values_[static_cast<std::size_t>(n)];
         return Bits(v.x) == Bits(Zero(p.x)) && Bits(v.y) == Bits(Zero(p.y)) && Bits(v.z) == Bits(Zero(p.z));
     }
-    // The values in order of their numbers (with -0 written as 0).
-    const std::vector<UVVert>& Values() const { return values_; }
+    // The values in order of their numbers (with -0 written as 0); the table is emptied.
+    std::vector<UVVert> TakeValues() {
+        slots_.clear();
+        return std::move(values_);
+    }
 
 private:
     static std::size_t Hash(const UVVert& q) {
@@ -82,30 +78,68 @@ private:
     std::vector<UVVert> values_;
 };
 
-// "vt u v" (and " w" when w is not 0) in the shortest text that reads back as the same floats.
-void AppendTexVertex(std::string& out, const UVVert& p, ObjLineEnd end) {
-    char line[96] = "vt ";
-    char* at = line + 3;
-    char* const last = line + sizeof line;
-    at = std::to_chars(at, last, p.x).ptr;
-    *at++ = ' ';
-    at = std::to_chars(at, last, p.y).ptr;
-    if (p.z != 0.0f) {
-        *at++ = ' ';
-        at = std::to_chars(at, last, p.z).ptr;
+// The text made in pieces: bytes gather in a buffer that goes to the sink whenever it is full.
+class Chunks {
+public:
+    static constexpr std::size_t kSize = std::size_t(1) << 18;
+
+    explicit Chunks(const ObjTextSink& sink) : sink_(sink), buffer_(new char[kSize]) {}
+    void Put(std::string_view s) {
+        if (s.size() > kSize - used_) {
+            Flush();
+            if (s.size() > kSize) {
+                sink_(s);
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, s.data(), s.size());
+        used_ += s.size();
     }
-    out.append(line, at);
-    out += EndText(end);
+    // Where up to `bytes` (at most kSize) more bytes may be written; Wrote says how many were.
+    char* Room(std::size_t bytes) {
+        if (bytes > kSize - used_) Flush();
+        return buffer_.get() + used_;
+    }
+    void Wrote(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    void Flush() {
+        if (used_ > 0) sink_(std::string_view(buffer_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    const ObjTextSink& sink_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+char* Copy(char* at, std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    return at + s.size();
 }
 
-void AppendNumber(std::string& out, int n) {
-    char text[16];
-    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
+char* CopyEnd(char* at, ObjLineEnd end) {
+    if (end == ObjLineEnd::CR || end == ObjLineEnd::CRLF) *at++ = '\r';
+    if (end == ObjLineEnd::LF || end == ObjLineEnd::CRLF) *at++ = '\n';
+    return at;
+}
+
+// "vt u v" (and " w" when w is not 0) in the shortest text that reads back as the same floats.
+constexpr std::size_t kMaxTexVertexLine = 3 + 3 * 32 + 2 + 2;
+char* CopyTexVertex(char* at, const UVVert& p, ObjLineEnd end) {
+    at = Copy(at, "vt ");
+    at = std::to_chars(at, at + 32, p.x).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, at + 32, p.y).ptr;
+    if (p.z != 0.0f) {
+        *at++ = ' ';
+        at = std::to_chars(at, at + 32, p.z).ptr;
+    }
+    return CopyEnd(at, end);
 }
 
 }  // namespace
 
-std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
     auto fail = [&](const std::string& message) { throw MeshFileError(outPath, 0, message); };
     const int numFaces = static_cast<int>(doc.faces.size());
     if (result.FNum() != numFaces)
@@ -150,7 +184,8 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
                 fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) +
                      " has a coordinate that is not a finite number");
             const int vertex = c < face.vtx.size() ? face.vtx[c] : -1;
-            int* last = vertex >= 0 && vertex < result.VNum() ? &numberAtVertex[static_cast<std::size_t>(vertex)] : nullptr;
+            int* last =
+                vertex >= 0 && vertex < result.VNum() ? &numberAtVertex[static_cast<std::size_t>(vertex)] : nullptr;
             const int number = last && *last >= 0 && numbers.Holds(*last, p) ? *last : numbers.Number(p);
             if (last) *last = number;
             cornerNumbers.push_back(number + 1);
@@ -182,13 +217,26 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
     if (newEnd == ObjLineEnd::None && numLines > 0) newEnd = endOf(0);
     if (newEnd == ObjLineEnd::None) newEnd = ObjLineEnd::LF;
 
-    // Room for all of it at once: the input, the vt lines at their longest, and up to eleven more
-    // bytes per corner for its number.
-    const std::vector<UVVert>& values = numbers.Values();
+    ObjRewrite rewrite;
+    rewrite.outPath = outPath;
+    rewrite.values = numbers.TakeValues();
+    rewrite.cornerNumbers = std::move(cornerNumbers);
+    rewrite.vtLines = std::move(vtLines);
+    rewrite.insertAt = insertAt;
+    rewrite.newEnd = newEnd;
+    return rewrite;
+}
+
+void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite& rewrite, const ObjTextSink& sink) {
+    auto fail = [&](const std::string& message) { throw MeshFileError(rewrite.outPath, 0, message); };
+    const std::size_t numFaces = doc.faces.size(), numLines = doc.lines.size();
+    if (static_cast<std::size_t>(result.FNum()) != numFaces) fail("the mesh is not the one the rewrite was made for");
+    const std::vector<UVVert>& values = rewrite.values;
+    const std::vector<int>& cornerNumbers = rewrite.cornerNumbers;
+    const std::vector<int>& vtLines = rewrite.vtLines;
     const ObjText* text = doc.lines.Text();
-    std::string out;
-    out.reserve((text ? text->bytes.size() : 0) + values.size() * 64 + corners * 12 + 3);
-    if (doc.bom) out += "\xEF\xBB\xBF";
+    Chunks out(sink);
+    if (doc.bom) out.Put("\xEF\xBB\xBF");
 
     // Lines that stay as they are are copied in runs, with their ends, straight from the input.
     std::size_t runFrom = 0, runTo = 0;  // the pending run: lines [runFrom, runTo)
@@ -196,19 +244,19 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
         if (runFrom < runTo) {
             const std::size_t from = text->start[runFrom];
             const std::size_t to = runTo < numLines ? text->start[runTo] : text->bytes.size();
-            out.append(text->bytes, from, to - from);
+            out.Put(std::string_view(text->bytes).substr(from, to - from));
         }
         runFrom = runTo;
     };
+    std::string longLine;  // a face line too long for the buffer is made here first
     std::size_t nextFace = 0, nextVt = 0, corner = 0;
     for (std::size_t li = 0; li <= numLines; ++li) {
-        if (li == insertAt) {
+        if (li == rewrite.insertAt) {
             flush();
-            for (const UVVert& p : values) AppendTexVertex(out, p, newEnd);
+            for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, rewrite.newEnd));
         }
         if (li == numLines) break;
-        const bool isFace =
-            nextFace < static_cast<std::size_t>(numFaces) && static_cast<std::size_t>(doc.faces.Line(nextFace)) == li;
+        const bool isFace = nextFace < numFaces && static_cast<std::size_t>(doc.faces.Line(nextFace)) == li;
         bool isVt = false;
         while (nextVt < vtLines.size() && static_cast<std::size_t>(vtLines[nextVt]) <= li)
             isVt |= static_cast<std::size_t>(vtLines[nextVt++]) == li;
@@ -222,8 +270,14 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
         const std::size_t fi = nextFace++;
         const MNFace& face = result.f[fi];
         if (face.GetFlag(MN_DEAD)) continue;
-        // Only the corner tokens change; the text around them stays as written.
+        // Only the corner tokens change; the text around them stays as written. A corner grows by
+        // at most its number and a slash.
         const std::string_view line = doc.lines[li];
+        const std::size_t most = line.size() + 12 * static_cast<std::size_t>(face.deg) + 2;
+        const bool inBuffer = most <= Chunks::kSize;
+        if (!inBuffer) longLine.resize(most);
+        char* const begin = inBuffer ? out.Room(most) : longLine.data();
+        char* at = begin;
         std::size_t pos = 0;
         int written = 0;
         ObjTokenReader tokens(line);
@@ -233,27 +287,41 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
             ObjCornerParts parts;
             if (written >= face.deg || !SplitObjCorner(t.text, &parts))
                 fail("face " + std::to_string(fi) + " does not match its line in " + doc.path);
-            out.append(line.substr(pos, t.offset - pos));
-            out.append(parts.v);
-            out += '/';
-            AppendNumber(out, cornerNumbers[corner++]);
+            at = Copy(at, line.substr(pos, t.offset - pos));
+            at = Copy(at, parts.v);
+            *at++ = '/';
+            if (corner >= cornerNumbers.size()) fail("face " + std::to_string(fi) + " has no numbers");
+            at = std::to_chars(at, at + 11, cornerNumbers[corner++]).ptr;
             if (parts.hasVn) {
-                out += '/';
-                out.append(parts.vn);
+                *at++ = '/';
+                at = Copy(at, parts.vn);
             }
             pos = t.offset + t.text.size();
             ++written;
         }
         if (written != face.deg) fail("face " + std::to_string(fi) + " does not match its line in " + doc.path);
-        out.append(line.substr(pos));
-        out += EndText(doc.lines.End(li));
+        at = CopyEnd(Copy(at, line.substr(pos)), doc.lines.End(li));
+        if (inBuffer) out.Wrote(at);
+        else out.Put(std::string_view(begin, static_cast<std::size_t>(at - begin)));
     }
     flush();
+    out.Flush();
+}
+
+std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+    std::string out;
+    const ObjText* text = doc.lines.Text();
+    out.reserve(text ? text->bytes.size() + text->bytes.size() / 2 : 0);
+    const ObjRewrite rewrite = PrepareObjText(doc, result, channel, outPath);
+    WriteObjText(doc, result, rewrite, [&out](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
-    WriteFileAtomically(outPath, BuildObjText(doc, result, channel, outPath));
+    OutputFiles out;
+    const ObjRewrite rewrite = PrepareObjText(doc, result, channel, outPath);
+    out.Add(outPath, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, result, rewrite, sink); });
+    out.Commit();
 }
 
 }  // namespace kvhost
