@@ -1,26 +1,18 @@
 #include "host/ObjFile.h"
 
+#include "host/MtlLibraries.h"
 #include "host/ObjTokens.h"
-
-#include <stb_image.h>
-#include <tiny_obj_loader.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "host/TextFileRead.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -374,158 +366,6 @@ private:
     std::vector<std::string> mtlLibs_;  // resolved paths in order of naming, each once
 };
 
-// A material as an MTL file defines it, with the folder its image paths are relative to.
-struct MtlDefinition {
-    tinyobj::material_t material;
-    fs::path folder;
-};
-
-// Reads the material libraries and fills in the images of doc's materials; every missing or
-// unreadable file becomes a warning.
-void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
-    std::map<std::string, MtlDefinition> defined;  // the first library that defines a name wins
-    bool allRead = true;
-    for (const std::string& lib : libs) {
-        std::error_code ec;
-        std::ifstream in;
-        if (fs::is_regular_file(lib, ec)) in.open(lib, std::ios::binary);
-        if (!in.is_open()) {
-            doc.warnings.push_back(ShortName(lib) + ": cannot open the material library");
-            allRead = false;
-            continue;
-        }
-        std::map<std::string, int> ids;
-        std::vector<tinyobj::material_t> mats;
-        std::string warn, err;
-        tinyobj::LoadMtl(&ids, &mats, &in, &warn, &err);
-        std::istringstream lines(warn + "\n" + err);
-        for (std::string w; std::getline(lines, w);)
-            if (!w.empty()) doc.warnings.push_back(ShortName(lib) + ": " + ShortName(w, 200));
-        for (const auto& [name, index] : ids)
-            if (index >= 0 && index < static_cast<int>(mats.size()))
-                defined.emplace(name, MtlDefinition{mats[index], fs::path(lib).parent_path()});
-    }
-    for (ObjMaterial& m : doc.materials) {
-        const auto it = defined.find(m.name);
-        if (it == defined.end()) {
-            if (allRead)
-                doc.warnings.push_back(doc.path + ": material '" + ShortName(m.name) +
-                                       "' is not defined in any material library");
-            continue;
-        }
-        const std::string& tex = it->second.material.diffuse_texname;
-        if (tex.empty()) continue;
-        m.imagePath = (it->second.folder / fs::path(tex)).string();
-        std::error_code ec;
-        if (!fs::is_regular_file(m.imagePath, ec)) {
-            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot open the image of material '" + ShortName(m.name) +
-                                   "'");
-            continue;
-        }
-        int w = 0, h = 0, comp = 0;
-        if (!stbi_info(m.imagePath.c_str(), &w, &h, &comp) || w <= 0 || h <= 0) {
-            const char* why = stbi_failure_reason();
-            doc.warnings.push_back(ShortName(m.imagePath) + ": cannot read the size of the image of material '" +
-                                   ShortName(m.name) + "'" + (why ? std::string(" (") + why + ")" : std::string()));
-            continue;
-        }
-        m.width = w;
-        m.height = h;
-        m.hasImage = true;
-    }
-}
-
-// Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
-constexpr bool IsNonTextByte(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
-}
-
-// The first byte of [from, to) that no text file holds, or to. Whole blocks are tested without a
-// branch per byte (the compiler turns that into vector code), as nearly every block is clean.
-std::size_t FirstNonText(const std::string& s, std::size_t from, std::size_t to) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    constexpr std::size_t kBlock = 64;
-    for (; from + kBlock <= to; from += kBlock) {
-        unsigned char any = 0;
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            const unsigned char c = p[from + i];
-            any |= static_cast<unsigned char>(((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\f') & (c != '\r')) |
-                                              (c == 0x7F));
-        }
-        if (any) break;
-    }
-    for (; from < to; ++from)
-        if (IsNonTextByte(p[from])) return from;
-    return to;
-}
-
-// The 1-based line that byte offset `at` of content lies on (lines end at LF, CR LF or CR).
-int LineAt(std::string_view content, std::size_t at) {
-    long long line = 1;
-    for (std::size_t i = 0; i < at && i < content.size(); ++i)
-        if (content[i] == '\n' || (content[i] == '\r' && (i + 1 >= content.size() || content[i + 1] != '\n'))) ++line;
-    return static_cast<int>(std::min<long long>(line, std::numeric_limits<int>::max()));
-}
-
-std::string Hex2(unsigned char c) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
-}
-
-// Closes a file descriptor when it goes out of scope.
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The whole file, or a MeshFileError saying why it cannot be read: it cannot be opened, it is
-// larger than maxBytes, or it holds a byte no text file holds. The file is read and checked 1 MiB
-// at a time, so an endless binary stream such as /dev/zero is refused at once.
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
-    FileDescriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) throw MeshFileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    constexpr std::size_t kChunk = std::size_t(1) << 20;
-    std::string content;
-    // A regular file's size is known: the text is read into place without growing step by step.
-    struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes) + kChunk);
-    for (bool more = true; more;) {
-        const std::size_t from = content.size();
-        content.resize(from + kChunk);
-        std::size_t n = 0;
-        while (n < kChunk) {
-            const ssize_t got = ::read(file.fd, content.data() + from + n, kChunk - n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                content.resize(from + n);
-                throw MeshFileError(path, 0, "cannot read the file");
-            }
-            if (got == 0) {
-                more = false;
-                break;
-            }
-            n += static_cast<std::size_t>(got);
-        }
-        content.resize(from + n);
-        if (n == 0) break;
-        if (n > maxBytes - std::min(maxBytes, from))
-            throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
-                                             " bytes, the most an OBJ file may have here)");
-        const std::size_t bad = FirstNonText(content, from, content.size());
-        if (bad < content.size()) {
-            const unsigned char c = static_cast<unsigned char>(content[bad]);
-            throw MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
-        }
-    }
-    return content;
-}
-
 // Splits text into lines and hands each to the parser.
 void ReadLines(ObjText& text, bool bom, Parser& parser, const std::string& path) {
     const char* data = text.bytes.data();
@@ -569,7 +409,7 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes) {
         doc.path = path;
         auto text = std::make_shared<ObjText>();
         // Line positions are 32-bit.
-        text->bytes = ReadWholeFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()));
+        text->bytes = ReadTextFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()));
         doc.bom = text->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
         doc.lines = ObjLines(text);
         doc.faces = ObjFaces(doc.lines);
