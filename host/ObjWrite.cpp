@@ -52,7 +52,7 @@ public:
     }
     // The values in order of their numbers (with -0 written as 0); the table is emptied.
     std::vector<UVVert> TakeValues() {
-        slots_.clear();
+        std::vector<int>().swap(slots_);
         return std::move(values_);
     }
 
