@@ -33,34 +33,40 @@ std::string Quote(std::string_view s) {
     return out + "'";
 }
 
-// The value of a plain decimal ("-12.375": digits, at most one point, no exponent) of at most 15
-// digits, exactly as from_chars reads it: the digits and the power of ten are exact doubles, so one
-// division rounds correctly. False for any other text.
-bool PlainDecimal(std::string_view s, double* out) {
+// Reads a plain decimal ("-12.375": digits, at most one point, no exponent) of at most 15 digits
+// that starts at p, exactly as from_chars reads it: the digits and the power of ten are exact
+// doubles, so one division rounds correctly. Answers where the reading stopped (the caller checks
+// that the number ends there), or null when no such number starts at p.
+const char* ReadPlainDecimal(const char* p, const char* end, double* out) {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) ++i;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
     std::uint64_t digits = 0;
     int count = 0, fraction = -1;  // fraction: digits after the point, -1 before it
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
+    for (; p < end; ++p) {
+        const char c = *p;
         if (c >= '0' && c <= '9') {
-            if (++count > 15) return false;
+            if (++count > 15) return nullptr;
             digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
             if (fraction >= 0) ++fraction;
         } else if (c == '.' && fraction < 0 && count > 0) {
             fraction = 0;
         } else {
-            return false;
+            break;
         }
     }
-    if (count == 0 || fraction == 0) return false;
+    if (count == 0 || fraction == 0) return nullptr;
     double d = static_cast<double>(digits);
     if (fraction > 0) d /= kPow10[fraction];
     *out = negative ? -d : d;
-    return true;
+    return p;
+}
+
+// The whole of s as a plain decimal; false for any other text.
+bool PlainDecimal(std::string_view s, double* out) {
+    const char* const end = s.data() + s.size();
+    return ReadPlainDecimal(s.data(), end, out) == end;
 }
 
 // A finite single-precision number; false with *why saying what is wrong with the text.
@@ -116,10 +122,18 @@ public:
         ObjToken key;
         if (!tokens.Next(&key)) return;
         const std::string_view k = key.text;
-        if (k == "v") ReadVertex(tokens, line);
-        else if (k == "vt") ReadTexVertex(tokens, line);
-        else if (k == "vn") ++normals_;
-        else if (k == "f") ReadFace(tokens, line);
+        // The usual lines are read in one pass over their bytes; anything unusual (and every
+        // fault) goes through the full reading of their tokens.
+        const std::string_view rest = text.substr(key.offset + key.text.size());
+        if (k == "v") {
+            if (!PlainVertex(rest)) ReadVertex(tokens, line);
+        } else if (k == "vt") {
+            if (!PlainTexVertex(rest, line)) ReadTexVertex(tokens, line);
+        } else if (k == "vn") {
+            ++normals_;
+        } else if (k == "f") {
+            if (!PlainFace(rest, line)) ReadFace(tokens, line);
+        }
         else if (k == "s") ReadSmoothing(tokens, line);
         else if (k == "usemtl") UseMaterial(RestAfterKeyword(text, key), line);
         else if (k == "mtllib") AddLibraries(tokens);
@@ -287,12 +301,41 @@ private:
         return static_cast<int>(resolved);
     }
 
-    // The usual corner, "v", "v/vt", "v//vn" or "v/vt/vn" with plain positive indices of elements
-    // already defined, read in one pass; false (nothing read) for anything else, which the full
-    // checks then read or refuse.
-    bool PlainCorner(std::string_view c) {
-        const char* p = c.data();
-        const char* const end = p + c.size();
+    // Up to n plain decimals, each ending at a blank or the end of the line, up to a comment;
+    // answers how many were read, or -1 for anything else.
+    static int PlainNumbers(std::string_view rest, double* out, int n) {
+        const char* p = rest.data();
+        const char* const end = p + rest.size();
+        int read = 0;
+        while (read < n) {
+            while (p < end && IsObjBlank(*p)) ++p;
+            if (p == end || *p == '#') break;
+            p = ReadPlainDecimal(p, end, &out[read]);
+            if (!p || (p < end && !IsObjBlank(*p))) return -1;
+            ++read;
+        }
+        return read;
+    }
+
+    bool PlainVertex(std::string_view rest) {
+        double c[3];
+        if (PlainNumbers(rest, c, 3) != 3) return false;
+        points_.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+        return true;
+    }
+
+    bool PlainTexVertex(std::string_view rest, int line) {
+        double c[3] = {0.0, 0.0, 0.0};
+        if (PlainNumbers(rest, c, 3) <= 0) return false;
+        tverts_.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+        doc_.vtLines.push_back(line - 1);
+        return true;
+    }
+
+    // The usual corner at p, "v", "v/vt", "v//vn" or "v/vt/vn" with plain positive indices of
+    // elements already defined and ending at a blank or the end of the line; false (nothing kept)
+    // for anything else, which the full checks then read or refuse.
+    bool PlainCorner(const char*& p, const char* end) {
         auto index = [&](std::size_t count, int* out) {
             const char* const from = p;
             std::uint32_t x = 0;
@@ -305,17 +348,18 @@ private:
             *out = static_cast<int>(x - 1);
             return true;
         };
+        auto more = [&] { return p < end && !IsObjBlank(*p); };
         int v = 0, vt = 0, vn = 0;
         bool hasVt = false;
         if (!index(points_.size(), &v)) return false;
-        if (p < end) {
+        if (more()) {
             if (*p++ != '/') return false;
-            if (p < end && *p != '/') {
+            if (more() && *p != '/') {
                 if (!index(tverts_.size(), &vt)) return false;
                 hasVt = true;
             }
-            if (p < end) {
-                if (*p++ != '/' || !index(normals_, &vn) || p != end) return false;
+            if (more()) {
+                if (*p++ != '/' || !index(normals_, &vn) || more()) return false;
             } else if (!hasVt) {
                 return false;
             }
@@ -325,11 +369,35 @@ private:
         return true;
     }
 
+    // A face line of usual corners that passes every check, read in one pass.
+    bool PlainFace(std::string_view rest, int line) {
+        verts_.clear();
+        tvs_.clear();
+        const char* p = rest.data();
+        const char* const end = p + rest.size();
+        for (;;) {
+            while (p < end && IsObjBlank(*p)) ++p;
+            if (p == end || *p == '#') break;
+            if (!PlainCorner(p, end)) return false;
+        }
+        if (verts_.size() < 3 || RepeatedVertex(verts_) >= 0 || (!tvs_.empty() && tvs_.size() != verts_.size()))
+            return false;
+        AddFace(line);
+        return true;
+    }
+
+    void AddFace(int line) {
+        doc_.faces.Add(line - 1, static_cast<int>(verts_.size()));
+        faceVerts_.emplace_back(verts_.begin(), verts_.end());
+        faceTVerts_.emplace_back(tvs_.begin(), tvs_.end());
+        smGroups_.push_back(smGroup_);
+        materials_.push_back(material_);
+    }
+
     void ReadFace(ObjTokenReader& tokens, int line) {
         verts_.clear();
         tvs_.clear();
         for (ObjToken t; tokens.Next(&t);) {
-            if (PlainCorner(t.text)) continue;
             ObjCornerParts parts;
             if (!SplitObjCorner(t.text, &parts)) Fail(line, "malformed corner " + Quote(t.text));
             verts_.push_back(Resolve(parts.v, points_.size(), "vertex", "vertices", line));
@@ -343,11 +411,7 @@ private:
             Fail(line, "the face uses vertex " + std::to_string(twice + 1) + " twice");
         if (!tvs_.empty() && tvs_.size() != verts_.size())
             Fail(line, "some corners have texture vertices and some do not");
-        doc_.faces.Add(line - 1, static_cast<int>(verts_.size()));
-        faceVerts_.emplace_back(verts_.begin(), verts_.end());
-        faceTVerts_.emplace_back(tvs_.begin(), tvs_.end());
-        smGroups_.push_back(smGroup_);
-        materials_.push_back(material_);
+        AddFace(line);
     }
 
     const std::string& path_;
