@@ -427,3 +427,45 @@ TEST(ObjRewriteGolden, CoordinatesReadAsTheNearestFloatOfTheNearestDouble) {
             << numbers[i];
     }
 }
+
+TEST(ObjRewriteGolden, UnusualButValidLinesReadLikeUsualOnes) {
+    // Lines the reader's quick pass leaves to the full reading, each next to its usual form.
+    const std::string text =
+        "v 1. .5 -0\n"                 // numbers without digits on one side of the point
+        "v 1e2\t2E-1 +3 extra words\n"  // exponents, a plus sign, words after the coordinates
+        "v 0.5 0.25 0 # a comment\n"
+        "v 1234567890123456 -0.1000000000000000055 7\n"  // more digits than the quick pass reads
+        "vt 0.5\t0.25 # c\n"
+        "vt 1e-1\n"
+        "vt .5 0.75 0.125 9\n"
+        "f 01 002 3\n"                 // leading zeros
+        "f -1/-1 -2/-2 -3/-3\n"        // relative indices
+        "f 1/1 3/2 4/3#\n"             // a comment right after the last corner is part of its token
+        ;
+    GoldenDir dir;
+    WriteBytes(dir / "odd.obj", text);
+    try {
+        kvhost::ReadObj(dir / "odd.obj");
+        ADD_FAILURE() << "no error";
+    } catch (const kvhost::MeshFileError& e) {
+        EXPECT_EQ(e.line, 10);
+        EXPECT_EQ(e.message, "malformed texture vertex index '3#'");
+    }
+    WriteBytes(dir / "odd.obj", text.substr(0, text.rfind("f 1/1")));
+    const kvhost::ObjDocument doc = kvhost::ReadObj(dir / "odd.obj");
+    ASSERT_EQ(doc.mesh.VNum(), 4);
+    EXPECT_EQ(doc.mesh.P(0), Point3(1.0f, 0.5f, -0.0f));
+    EXPECT_EQ(doc.mesh.P(1), Point3(100.0f, 0.2f, 3.0f));
+    EXPECT_EQ(doc.mesh.P(2), Point3(0.5f, 0.25f, 0.0f));
+    EXPECT_EQ(doc.mesh.P(3), Point3(1234567890123456.0f, -0.1f, 7.0f));
+    ASSERT_EQ(doc.mesh.FNum(), 2);
+    EXPECT_EQ(doc.mesh.f[0].vtx, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(doc.mesh.f[1].vtx, (std::vector<int>{3, 2, 1}));
+    const MNMap& map = doc.mesh.m[1];
+    ASSERT_EQ(map.VNum(), 4);  // three vt lines and the (0, 0, 0) of the face without them
+    EXPECT_EQ(map.v[0], UVVert(0.5f, 0.25f, 0.0f));
+    EXPECT_EQ(map.v[1], UVVert(0.1f, 0.0f, 0.0f));
+    EXPECT_EQ(map.v[2], UVVert(0.5f, 0.75f, 0.125f));
+    EXPECT_EQ(map.f[0].tv, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(map.f[1].tv, (std::vector<int>{2, 1, 0}));
+}
