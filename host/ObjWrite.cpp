@@ -39,11 +39,11 @@ public:
             if (Bits(v.x) == Bits(q.x) && Bits(v.y) == Bits(q.y) && Bits(v.z) == Bits(q.z)) return s;
         }
     }
-    // Starts loading the table entry where p's search begins, so that a search a little later
-    // does not wait for memory (the table is far larger than the caches).
-    void Prefetch(const UVVert& p) const {
-        if (slots_.empty()) return;
-        __builtin_prefetch(&slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)]);
+    // The table entry where p's search begins (null while the table is empty): loading it a little
+    // ahead of the search spares the wait for memory, the table being far larger than the caches.
+    const int* Start(const UVVert& p) const {
+        if (slots_.empty()) return nullptr;
+        return &slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)];
     }
     // Whether number n is p's value.
     bool Holds(int n, const UVVert& p) const {
@@ -171,7 +171,8 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
         // The searches of a face a few ahead are started now.
         if (i + kAhead < map->FNum())
             for (int t : map->f[i + kAhead].tv)
-                if (t >= 0 && t < map->VNum()) numbers.Prefetch(map->v[t]);
+                if (t >= 0 && t < map->VNum())
+                    if (const int* slot = numbers.Start(map->v[t])) __builtin_prefetch(slot);
         const MNMapFace& mf = map->f[i];
         if (mf.deg != face.deg || static_cast<int>(mf.tv.size()) != face.deg) fail(noData);
         for (std::size_t c = 0; c < mf.tv.size(); ++c) {
