@@ -53,7 +53,7 @@ int CreateTemporary(const std::string& path, const std::string& target, std::str
 }
 
 // Writes all of contents to fd; false (errno set) on failure.
-bool WriteAll(int fd, const std::string& contents) {
+bool WriteAll(int fd, std::string_view contents) {
     const char* p = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
@@ -105,7 +105,7 @@ OutputFiles::~OutputFiles() {
     }
 }
 
-void OutputFiles::Add(const std::string& path, std::string contents) {
+void OutputFiles::Add(const std::string& path, const std::function<void(const Sink&)>& produce) {
     if (path.empty()) Fail(path, "no file name");
     Pending f;
     f.path = path;
@@ -120,7 +120,12 @@ void OutputFiles::Add(const std::string& path, std::string contents) {
         files_.reserve(files_.size() + 1);
         f.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (f.fd < 0) Fail(path, ErrnoText("cannot open it for writing", errno));
-        f.contents = std::move(contents);
+        try {
+            produce([&f](std::string_view piece) { f.contents.append(piece); });
+        } catch (...) {
+            ::close(f.fd);
+            throw;
+        }
         files_.push_back(std::move(f));
         return;
     }
@@ -147,10 +152,22 @@ void OutputFiles::Add(const std::string& path, std::string contents) {
         if (::fchmod(fd, st.st_mode & 07777) != 0)
             fail(ErrnoText("cannot set the permissions of the temporary file", errno), true);
     }
-    if (!WriteAll(fd, contents)) fail(ErrnoText("cannot write", errno), true);
+    try {
+        produce([&](std::string_view piece) {
+            if (!WriteAll(fd, piece)) Fail(path, ErrnoText("cannot write", errno));
+        });
+    } catch (...) {
+        ::close(fd);
+        ::unlink(f.tmp.c_str());
+        throw;
+    }
     if (::fsync(fd) != 0) fail(ErrnoText("cannot flush", errno), true);
     if (::close(fd) != 0) fail(ErrnoText("cannot close", errno), false);
     files_.push_back(std::move(f));
+}
+
+void OutputFiles::Add(const std::string& path, std::string contents) {
+    Add(path, [&contents](const Sink& sink) { sink(contents); });
 }
 
 void OutputFiles::Commit() {

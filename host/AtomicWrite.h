@@ -2,7 +2,9 @@
 // file beside it, a device or FIFO is written straight to, a symlink's target is what is replaced,
 // and several outputs of one run are all prepared before any of them is put in place.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvhost {
@@ -24,8 +26,15 @@ public:
     OutputFiles& operator=(const OutputFiles&) = delete;
     ~OutputFiles();
 
+    // Takes the contents of a file piece by piece, in order.
+    using Sink = std::function<void(std::string_view)>;
+
     // Prepares path to receive contents. Throws MeshFileError(path, 0, reason); path is unchanged.
     void Add(const std::string& path, std::string contents);
+    // The same for contents that produce hands to its sink piece by piece, so that a large file
+    // is never held whole in memory (except for a device or FIFO, which is written on Commit).
+    // Whatever produce throws is passed on, and path is then unchanged.
+    void Add(const std::string& path, const std::function<void(const Sink&)>& produce);
     // Writes the devices and FIFOs first (the step that can fail on a reader that went away),
     // then renames the temporary files into place. Throws MeshFileError naming the path that
     // failed; a file put in place before the failure stays replaced.

@@ -160,7 +160,8 @@ MapResult RunMap(const MapOptions& o) {
     WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "faces", o.input, result.warnings);
 
     Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
-    MNMesh mesh = doc.mesh;
+    // The scene takes the mesh; the document keeps the lines it is written back from.
+    MNMesh mesh = std::move(doc.mesh);
     mesh.selLevel = level;
     Select(mesh.f, o.selectFaces, "--select-faces", o.input);
     Select(mesh.e, o.selectEdges, "--select-edges", o.input);
@@ -211,19 +212,20 @@ MapResult RunMap(const MapOptions& o) {
             if (f >= 0 && f < out->GetMesh().FNum()) ++working;
     const std::string nothingMapped = "nothing was mapped: no face is selected at " + o.level + " level";
 
-    // Every output is prepared before any is put in place, so a failure leaves all of them as they were.
-    std::string objText;
+    // Every output is prepared before any is put in place, so a failure leaves all of them as they
+    // were. OUT goes to its temporary file as it is made, never whole in memory.
+    ObjRewrite rewrite;
     try {
-        objText = BuildObjText(doc, out->GetMesh(), result.channel, o.output);
+        rewrite = PrepareObjText(doc, out->GetMesh(), result.channel, o.output);
     } catch (const MeshFileError&) {
         if (working == 0)
             throw HostError(HostError::BadInput, nothingMapped + " (--select-faces or --pick-face give faces)");
         throw;
     }
+    OutputFiles outputs;
+    outputs.Add(o.output, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, out->GetMesh(), rewrite, sink); });
     if (working == 0)
         result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
-    OutputFiles outputs;
-    outputs.Add(o.output, std::move(objText));
     if (!o.reportPath.empty()) outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()));
     if (!o.saveScenePath.empty())
         outputs.Add(o.saveScenePath, BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod()));

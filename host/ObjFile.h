@@ -4,8 +4,12 @@
 #include "sdk/MNMesh.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvhost {
@@ -44,19 +48,68 @@ struct ObjMaterial {
 // How a line of the file ended: LF, CR LF, CR alone, or not at all (a last line without one).
 enum class ObjLineEnd : unsigned char { None, LF, CRLF, CR };
 
+// The bytes of an OBJ file and where its lines lie in them. The lines cover the bytes after any
+// byte-order mark, one after another, each with its line end.
+struct ObjText {
+    std::string bytes;                 // the whole file
+    std::vector<std::uint32_t> start;  // where each line starts in bytes
+    std::vector<ObjLineEnd> end;       // how each line ends
+};
+
+// The lines of an OBJ file, read from the file's bytes kept once (copies share them).
+class ObjLines {
+public:
+    ObjLines() = default;
+    explicit ObjLines(std::shared_ptr<const ObjText> text) : text_(std::move(text)) {}
+    std::size_t size() const { return text_ ? text_->start.size() : 0; }
+    bool empty() const { return size() == 0; }
+    // Line i without its line end.
+    std::string_view operator[](std::size_t i) const;
+    // Line i with its line end, as the file has it.
+    std::string_view WithEnd(std::size_t i) const;
+    ObjLineEnd End(std::size_t i) const { return text_->end[i]; }
+    // The file's bytes: every line with its end, after any byte-order mark.
+    const ObjText* Text() const { return text_.get(); }
+
+private:
+    std::shared_ptr<const ObjText> text_;
+};
+
+// The `f` lines of an OBJ file in file order: face k of the mesh is face line k. Only the line
+// and the number of corners are kept; the corners are found again in the line when asked for.
+class ObjFaces {
+public:
+    ObjFaces() = default;
+    explicit ObjFaces(ObjLines lines) : lines_(std::move(lines)) {}
+    std::size_t size() const { return line_.size(); }
+    bool empty() const { return line_.empty(); }
+    // Face line k with its corners as written.
+    ObjFaceLine operator[](std::size_t k) const;
+    int Line(std::size_t k) const { return line_[k]; }  // 0-based line of face k
+    int Corners(std::size_t k) const { return corners_[k]; }
+    void Add(int line, int corners) {
+        line_.push_back(line);
+        corners_.push_back(corners);
+    }
+
+private:
+    ObjLines lines_;
+    std::vector<int> line_;
+    std::vector<int> corners_;
+};
+
 struct ObjDocument {
     std::string path;                 // the file as given to ReadObj
     bool bom = false;                 // the file starts with a UTF-8 byte-order mark (not part of lines[0])
-    std::vector<std::string> lines;   // every line of the file without its line end
-    std::vector<ObjLineEnd> lineEnds; // the end of each line, so that a rewrite keeps them
-    std::vector<ObjFaceLine> faces;   // the face lines in file order: face k of mesh is faces[k]
+    ObjLines lines;                   // every line of the file, each with how it ends
+    ObjFaces faces;                   // the face lines in file order: face k of mesh is faces[k]
     std::vector<int> vtLines;         // the 0-based line numbers of the `vt` lines
     MNMesh mesh;                      // channel 1 holds the file's `vt` coordinates (empty without any)
     std::vector<ObjMaterial> materials;  // indexed by material id (order of first `usemtl`)
     std::vector<std::string> warnings;   // missing material libraries and images, one line each
 };
 
-// The largest OBJ file ReadObj takes.
+// The largest OBJ file ReadObj takes (line positions are kept in 32 bits).
 inline constexpr std::size_t kMaxObjFileBytes = std::size_t(2) << 30;
 
 // Reads an OBJ file and the MTL files it names. Throws MeshFileError naming the file and line of
@@ -74,8 +127,30 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileB
 // outPath when the channel does not give every live face coordinates.
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
-// BuildObjText written to outPath through WriteFileAtomically; any existing outPath is untouched
-// on failure. outPath may equal doc.path.
+// A rewrite made ready by PrepareObjText: the distinct coordinates of the written faces in order of
+// first use, the number of each written corner (from 1), and where the new vt lines go.
+struct ObjRewrite {
+    std::string outPath;             // named by the faults found while writing
+    std::vector<UVVert> values;
+    std::vector<int> cornerNumbers;  // face after face, corner after corner, live faces only
+    std::vector<int> vtLines;        // the input's vt lines, in order
+    std::size_t insertAt = 0;        // the line the new vt lines go before
+    ObjLineEnd newEnd = ObjLineEnd::LF;
+};
+
+// The checks and numbering of BuildObjText, with its faults, before any text is made.
+ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
+
+// Takes a text piece by piece, in order.
+using ObjTextSink = std::function<void(std::string_view)>;
+
+// The prepared text handed to sink in pieces of at most a few hundred KiB as it is made, so that
+// it is never held whole. Throws MeshFileError only for a doc and result that do not match (a face
+// that does not match its line), possibly after some pieces.
+void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite& rewrite, const ObjTextSink& sink);
+
+// The text written to outPath through OutputFiles; any existing outPath is untouched on failure.
+// outPath may equal doc.path.
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
 // A name or path shortened for a message: its first `most` bytes (not cutting a UTF-8 sequence)

@@ -48,6 +48,25 @@ void MNMesh::Init() {
     selLevel = MNM_SL_OBJECT;
 }
 
+namespace {
+
+// The smallest vertex a face lists twice, or -1.
+int SmallestRepeated(const std::vector<int>& c) {
+    if (c.size() <= 16) {
+        int found = -1;
+        for (size_t i = 0; i < c.size(); ++i)
+            for (size_t j = i + 1; j < c.size(); ++j)
+                if (c[i] == c[j] && (found < 0 || c[i] < found)) found = c[i];
+        return found;
+    }
+    std::vector<int> sorted(c);
+    std::sort(sorted.begin(), sorted.end());
+    const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+    return dup == sorted.end() ? -1 : *dup;
+}
+
+}  // namespace
+
 bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vector<int>>& faces, MeshBuildError* err) {
     Init();
     auto fail = [&](int face, std::string msg) {
@@ -82,11 +101,8 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
             if (vi < 0 || vi >= VNum())
                 return fail(face, "vertex index " + std::to_string(vi) + " is outside the mesh's " +
                                       std::to_string(VNum()) + " vertices");
-        // A repeated vertex shows up as equal neighbours once the corners are sorted.
-        std::vector<int> sorted(c);
-        std::sort(sorted.begin(), sorted.end());
-        const auto dup = std::adjacent_find(sorted.begin(), sorted.end());
-        if (dup != sorted.end()) return fail(face, "the face uses vertex " + std::to_string(*dup) + " twice");
+        if (const int dup = SmallestRepeated(c); dup >= 0)
+            return fail(face, "the face uses vertex " + std::to_string(dup) + " twice");
         MNFace& nf = f[fi];
         nf.deg = static_cast<int>(c.size());
         nf.vtx = c;

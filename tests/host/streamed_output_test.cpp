@@ -1,0 +1,105 @@
+// Outputs made piece by piece: OutputFiles taking its contents from a producer (in order, or
+// nothing at all when the producer fails), and the OBJ rewrite across the writer's buffer size.
+#include "host/AtomicWrite.h"
+#include "host/ObjFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StreamedOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kelvane-stream-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+    static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string Get(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path dir_;
+};
+
+// Where two texts first differ, for a message that does not print megabytes.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size()));
+    const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), end, b.begin()).first - a.begin());
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(at) + ": '" + a.substr(at, 40) + "' against '" + b.substr(at, 40) + "'";
+}
+
+TEST_F(StreamedOutput, PiecesArriveInOrderOrTheFileStaysAsItWas) {
+    Put(P("out.obj"), "old");
+    {
+        // The producer fails after two pieces: its own exception comes through, nothing changes.
+        kvhost::OutputFiles out;
+        EXPECT_THROW(out.Add(P("out.obj"),
+                             [](const kvhost::OutputFiles::Sink& sink) {
+                                 sink("first ");
+                                 sink(std::string(1 << 20, 'x'));
+                                 throw std::runtime_error("stopped");
+                             }),
+                     std::runtime_error);
+        out.Commit();
+    }
+    EXPECT_EQ(Get(P("out.obj")), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"out.obj"}));
+
+    kvhost::OutputFiles out;
+    out.Add(P("out.obj"), [](const kvhost::OutputFiles::Sink& sink) {
+        for (const char* piece : {"a", "", "bc", "def"}) sink(piece);
+    });
+    EXPECT_EQ(Get(P("out.obj")), "old");  // not before Commit
+    out.Commit();
+    EXPECT_EQ(Get(P("out.obj")), "abcdef");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"out.obj"}));
+}
+
+TEST_F(StreamedOutput, LinesLongerThanTheWritersBufferAreRewrittenWhole) {
+    // A strip of quads whose texture vertices are first used in the order they are listed (so a
+    // rewrite with the file's own coordinates gives the file back), with a comment line and a
+    // face line of several hundred KiB, and enough lines to fill the writer's buffer many times.
+    const int quads = 20000;
+    std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n", vt = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    std::string f = "f 1/1 2/2 3/3 4/4 # " + std::string(400 << 10, 'f') + "\n";
+    for (int i = 1; i < quads; ++i) {
+        const int b = i == 1 ? 2 : 2 * i + 1, c = i == 1 ? 3 : 2 * i + 2, nb = 2 * i + 3, nc = 2 * i + 4;
+        v += "v " + std::to_string(i + 1) + " 0 0\nv " + std::to_string(i + 1) + " 1 0\n";
+        vt += "vt " + std::to_string(i + 1) + " 0\nvt " + std::to_string(i + 1) + " 1\n";
+        for (int k : {b, nb, nc, c}) f += (k == b ? "f " : " ") + std::to_string(k) + "/" + std::to_string(k);
+        f += i % 7 ? "\n" : "\r\n";
+    }
+    const std::string in = v + "# " + std::string(600 << 10, 'c') + "\r\n" + vt + f;
+    Put(P("in.obj"), in);
+    const kvhost::ObjDocument doc = kvhost::ReadObj(P("in.obj"));
+    ASSERT_EQ(doc.mesh.FNum(), quads);
+    EXPECT_EQ(FirstDifference(kvhost::BuildObjText(doc, doc.mesh, 1, P("out.obj")), in), "");
+    kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"));
+    EXPECT_EQ(FirstDifference(Get(P("out.obj")), in), "");
+}
+
+}  // namespace
