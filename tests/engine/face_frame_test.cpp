@@ -242,9 +242,7 @@ TEST_F(FaceFrameTilted, EdgeCenterValues) {
         EXPECT_EQ(fr.edge, 0);
         EXPECT_EQ(fr.orderKey, -1);
         EXPECT_FLOAT_EQ(fr.edgeLength, 2.0f);
-        EXPECT_EQ(fr.mnFace, &m.f[1]);
-        EXPECT_EQ(fr.mnEdge, &m.e[0]);
-        EXPECT_EQ(fr.verts, m.v.data());
+        EXPECT_EQ(fr.mapChannel, 1);
         EXPECT_EQ(fr.originVert, c.originVert);
         EXPECT_EQ(fr.otherVert, c.otherVert);
         EXPECT_TRUE(Near(fr.originPos, m.P(c.originVert)));
@@ -283,7 +281,6 @@ TEST_F(FaceFrameTilted, ForcedEdgeReplacesTheChosenOne) {
     FaceFrame fr;
     fr.Build(m, 1, 0, EDGE_CENTER_FIRST, true, 1, 3);  // "Min len" would take e4 (length 1.12)
     EXPECT_EQ(fr.edge, 3);
-    EXPECT_EQ(fr.mnEdge, &m.e[3]);
     EXPECT_NEAR(fr.edgeLength, Length(m.P(2) - m.P(0)), 1e-5f);  // still that of e4
     EXPECT_EQ(fr.originVert, m.e[3].v1);
     EXPECT_EQ(fr.otherVert, m.e[3].v2);
@@ -304,8 +301,7 @@ TEST_F(FaceFrameTilted, UVFrameIsTheImageOfTheMeshFrame) {
         SCOPED_TRACE(ec);
         const FaceFrame fr = Build(ec);
         ASSERT_TRUE(fr.uvValid);
-        EXPECT_EQ(fr.mnMap, &m.m[1]);
-        EXPECT_EQ(fr.mnMapFace, &m.m[1].f[1]);
+        EXPECT_EQ(fr.mapChannel, 1);
         EXPECT_EQ(fr.thirdVert, 2);
         EXPECT_TRUE(Near(fr.thirdPos, m.P(2)));
 
