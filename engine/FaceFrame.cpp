@@ -57,22 +57,19 @@ FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edg
                             int forcedEdge) {
     face = faceIndex;
     orderKey = -1;
-    mnFace = &mesh.f[faceIndex];
+    mapChannel = -1;
     uvValid = false;
     edge = ChooseFaceEdge(mesh, faceIndex, lengthRule, selectedFirst, centroid, edgeLength);
     if (forcedEdge >= 0 && forcedEdge < mesh.ENum()) edge = forcedEdge;
-    verts = mesh.v.data();
     if (edge < 0) {
         // A face without edges: a frame at its centroid, never mapped from an edge.
-        mnEdge = nullptr;
         originVert = otherVert = -1;
         origin = originPos = otherPos = centroid;
         frame = TransMatrix(centroid);
         frameInv = Inverse(frame);
         return *this;
     }
-    mnEdge = &mesh.e[edge];
-    const int first = mnEdge->v1, second = mnEdge->v2;
+    const int first = mesh.e[edge].v1, second = mesh.e[edge].v2;
     switch (edgeCenter) {
     case EDGE_CENTER_SECOND:
         originVert = second;
@@ -111,19 +108,19 @@ FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edg
 
 void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter) {
     uvValid = false;
-    mnMap = mesh.M(mapCh);
-    mnMapFace = nullptr;
-    if (!mnMap || face < 0 || face >= mnMap->FNum() || mnMap->VNum() == 0) return;
-    mnMapFace = mnMap->F(face);
+    const MNMap* map = mesh.M(mapCh);
+    mapChannel = map ? mapCh : -1;
+    if (!map || face < 0 || face >= map->FNum() || map->VNum() == 0) return;
+    const MNMapFace& mf = map->f[face];
     const MNFace& f = mesh.f[face];
     // A map face that does not cover the mesh face's corners cannot give a frame.
-    if (mnMapFace->deg != f.deg || static_cast<int>(mnMapFace->tv.size()) < f.deg) return;
-    for (int t : mnMapFace->tv)
-        if (t < 0 || t >= mnMap->VNum()) return;
+    if (mf.deg != f.deg || static_cast<int>(mf.tv.size()) < f.deg) return;
+    for (int t : mf.tv)
+        if (t < 0 || t >= map->VNum()) return;
 
-    for (int i = 0; i < mnMapFace->deg; ++i) {
-        if (f.vtx[i] == originVert) uvOrigin = mnMap->V(mnMapFace->tv[i]);
-        if (f.vtx[i] == otherVert) uvOther = mnMap->V(mnMapFace->tv[i]);
+    for (int i = 0; i < mf.deg; ++i) {
+        if (f.vtx[i] == originVert) uvOrigin = map->V(mf.tv[i]);
+        if (f.vtx[i] == otherVert) uvOther = map->V(mf.tv[i]);
     }
     uvCenter = edgeCenter == EDGE_CENTER_MIDDLE ? (uvOther + uvOrigin) * 0.5f : uvOrigin;
 
@@ -141,7 +138,7 @@ void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter) {
         }
     }
     if (thirdVert < 0) return;
-    uvThird = mnMap->V(mnMapFace->tv[thirdCorner]);
+    uvThird = map->V(mf.tv[thirdCorner]);
 
     const Point3 X = Normalize(FlattenUV(uvOther - uvOrigin, true));
     const Point3 B = Normalize(FlattenUV(uvThird - uvOrigin, true));

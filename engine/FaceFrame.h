@@ -21,19 +21,16 @@ struct FaceFrame {
     Point3 origin;         // frame origin: an edge end or the edge midpoint
     Point3 thirdPos;
     Point3 uvOrigin, uvOther, uvCenter, uvThird;
-    MNFace* mnFace = nullptr;
-    MNMap* mnMap = nullptr;
-    MNMapFace* mnMapFace = nullptr;
-    MNEdge* mnEdge = nullptr;
+    int mapChannel = -1;   // channel the UV side was read from, -1 when none
     Matrix3 frame, frameInv;      // frame-local to mesh space, and back
     Matrix3 uvFrame, uvFrameInv;  // UV frame and its inverse
     int originVert = -1, otherVert = -1, thirdVert = -1;
-    MNVert* verts = nullptr;
     bool uvValid = false;
 
     // Fills the record for a face: the orienting edge chosen by the length rule (0 shortest,
     // 1 longest; a selected edge first when asked) or the forced edge, the origin by "EdgeCenter",
-    // the axes, and the UV frame when the channel exists. The pointers refer into mesh.
+    // the axes, and the UV frame when the channel exists. The record keeps indices only (face,
+    // edge, vertices, channel), never pointers, so it stays safe to read after mesh changes.
     FaceFrame& Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
                      int forcedEdge);
     // The UV side of the record; uvValid tells whether it could be built.

@@ -4,10 +4,14 @@
 #include <numeric>
 
 namespace {
-bool EdgeSelected(const FaceFrame& f) { return f.mnEdge && f.mnEdge->GetFlag(MN_SEL); }
+bool EdgeSelected(const MNMesh& mesh, const FaceFrame& f) {
+    return f.edge >= 0 && f.edge < mesh.ENum() && mesh.e[f.edge].GetFlag(MN_SEL);
+}
 }  // namespace
 
-bool SelectedEdgeFirst(const FaceFrame& a, const FaceFrame& b) { return EdgeSelected(a) && !EdgeSelected(b); }
+bool SelectedEdgeFirst(const MNMesh& mesh, const FaceFrame& a, const FaceFrame& b) {
+    return EdgeSelected(mesh, a) && !EdgeSelected(mesh, b);
+}
 
 bool LoopOrderFirst(const FaceFrame& a, const FaceFrame& b) {
     return a.orderKey >= 0 && (b.orderKey == -1 || b.orderKey > a.orderKey);
@@ -16,22 +20,27 @@ bool LoopOrderFirst(const FaceFrame& a, const FaceFrame& b) {
 bool LongerEdgeFirst(const FaceFrame& a, const FaceFrame& b) { return a.edgeLength > b.edgeLength; }
 bool ShorterEdgeFirst(const FaceFrame& a, const FaceFrame& b) { return a.edgeLength < b.edgeLength; }
 
-bool TouchesSelectedVertex(const FaceFrame& f) {
-    if (!f.mnEdge || !f.verts) return false;
-    return f.verts[f.mnEdge->v1].GetFlag(MN_SEL) || f.verts[f.mnEdge->v2].GetFlag(MN_SEL);
+bool TouchesSelectedVertex(const MNMesh& mesh, const FaceFrame& f) {
+    if (f.edge < 0 || f.edge >= mesh.ENum()) return false;
+    const MNEdge& e = mesh.e[f.edge];
+    return mesh.v[e.v1].GetFlag(MN_SEL) || mesh.v[e.v2].GetFlag(MN_SEL);
 }
 
-void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule) {
+void OrderFrames(const MNMesh& mesh, std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule) {
     // The records are large: sort their positions, then move each record once.
     std::vector<int> order(frames.size());
     std::iota(order.begin(), order.end(), 0);
     auto by = [&](bool (*before)(const FaceFrame&, const FaceFrame&)) {
         return [&frames, before](int a, int b) { return before(frames[a], frames[b]); };
     };
-    std::stable_sort(order.begin(), order.end(), by(haveLoopEdges ? LoopOrderFirst : SelectedEdgeFirst));
+    if (haveLoopEdges)
+        std::stable_sort(order.begin(), order.end(), by(LoopOrderFirst));
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return SelectedEdgeFirst(mesh, frames[a], frames[b]); });
     if (!loop) {
         const auto blockEnd =
-            std::find_if(order.begin(), order.end(), [&](int i) { return !EdgeSelected(frames[i]); });
+            std::find_if(order.begin(), order.end(), [&](int i) { return !EdgeSelected(mesh, frames[i]); });
         auto byLength = by(lengthRule == 1 ? LongerEdgeFirst : ShorterEdgeFirst);
         std::stable_sort(order.begin(), blockEnd, byLength);
         std::stable_sort(blockEnd, order.end(), byLength);
@@ -68,8 +77,9 @@ void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, b
     }
 }
 
-void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames) {
-    const auto it = std::find_if(frames.begin(), frames.end(), TouchesSelectedVertex);
+void MoveGlobalFrameFirst(const MNMesh& mesh, std::vector<FaceFrame>& frames) {
+    const auto it =
+        std::find_if(frames.begin(), frames.end(), [&](const FaceFrame& f) { return TouchesSelectedVertex(mesh, f); });
     if (it != frames.end()) std::rotate(frames.begin(), it, it + 1);
 }
 

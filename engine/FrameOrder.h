@@ -5,18 +5,19 @@
 
 #include <vector>
 
-// a goes first when its orienting edge is selected and b's is not.
-bool SelectedEdgeFirst(const FaceFrame& a, const FaceFrame& b);
+// a goes first when its orienting edge is selected in mesh and b's is not.
+bool SelectedEdgeFirst(const MNMesh& mesh, const FaceFrame& a, const FaceFrame& b);
 // a goes first when it has an order key and b has none or a larger one.
 bool LoopOrderFirst(const FaceFrame& a, const FaceFrame& b);
 bool LongerEdgeFirst(const FaceFrame& a, const FaceFrame& b);
 bool ShorterEdgeFirst(const FaceFrame& a, const FaceFrame& b);
-// Either end of the frame's orienting edge is a selected vertex.
-bool TouchesSelectedVertex(const FaceFrame& f);
+// Either end of the frame's orienting edge is a selected vertex of mesh.
+bool TouchesSelectedVertex(const MNMesh& mesh, const FaceFrame& f);
 
 // Puts frames in pass order: loop order when there are loop edges, else selected orienting edges
-// first, each block by edge length (longer first for lengthRule 1) unless "Loop" is on.
-void OrderFrames(std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule);
+// first, each block by edge length (longer first for lengthRule 1) unless "Loop" is on. The
+// selection is read from mesh, the mesh the frames are built on.
+void OrderFrames(const MNMesh& mesh, std::vector<FaceFrame>& frames, bool haveLoopEdges, bool loop, int lengthRule);
 // What the pass order looks at in a frame: a compact key, so that the order is found without
 // moving the records.
 struct FrameSortKey {
@@ -28,7 +29,7 @@ struct FrameSortKey {
 void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, bool loop, int lengthRule,
                     std::vector<int>& order);
 // "One for all": moves the first frame touching a selected vertex to the front.
-void MoveGlobalFrameFirst(std::vector<FaceFrame>& frames);
+void MoveGlobalFrameFirst(const MNMesh& mesh, std::vector<FaceFrame>& frames);
 
 // Widens min and max (x and y only) by the face's vertices taken through the matrix.
 void GrowFaceBox2D(const MNMesh& mesh, int face, const Matrix3& tm, Point3& min, Point3& max);

@@ -223,7 +223,7 @@ bool FaceFrame::HitTest(const MNMesh& mesh, ViewExp* vp, IPoint2 m, const Matrix
 }
 
 FaceFrame* Kelvane::HitTestFrame(ViewExp* vp, IPoint2 m, Point3& hit) {
-    if (!evalMesh || !vp) return nullptr;
+    if (!evaluated || !vp) return nullptr;
     WorldGW(vp);
     const Ray ray = MouseRay(vp, m);
     float best = 1e9f;

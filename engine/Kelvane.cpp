@@ -21,7 +21,7 @@ Kelvane::Kelvane() {
     generalRolloutWnd = nullptr;
     chainsRolloutWnd = nullptr;
     pblock = nullptr;
-    evalMesh = nullptr;
+    evaluated = false;
     node = nullptr;
     // Cached fields start at the declared defaults, in the fields' units.
     chainOn = 0;

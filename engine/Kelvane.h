@@ -184,9 +184,9 @@ public:
     float continuityThreshold;  // radians
     INode* node = nullptr;
     MNMesh cachedMesh;
-    // Set when the last evaluation reached its mesh, else null. Only a flag outside ModifyObject: the
-    // host deletes that mesh later, so readers use cachedMesh, which has the same positions.
-    MNMesh* evalMesh = nullptr;
+    // Whether the last evaluation reached its mesh. No pointer to that mesh is kept: the host
+    // deletes it later, so readers use cachedMesh, which has the same positions.
+    bool evaluated = false;
     Matrix3 nodeTM;
     int continued;
     int continuityByGroup;
@@ -236,7 +236,7 @@ private:
     void IndexGroupCandidates(const MNMesh& mesh);
     void CollectGroupCandidates(const MNMesh& mesh, int leader);
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
-    Projection SizeProjection(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
+    Projection SizeProjection(const MNMesh& mesh, const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);
     // The matrix ComposeMatrix gives, and the map centre it records (with "TransformType" 1).
     Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,

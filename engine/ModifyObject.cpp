@@ -116,15 +116,15 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
     }
 
     // Set again only when this evaluation gets as far as a mesh: an early stop must not leave it
-    // pointing at the mesh of an earlier evaluation, which the host has deleted.
-    evalMesh = nullptr;
+    // set from an earlier evaluation, whose mesh the host has deleted.
+    evaluated = false;
     node = FindNode(&mc);
     if (!node) return;
     nodeTM = node->GetObjectTM(t);
     if (!poly || !pblock) return;
 
     MNMesh& mesh = poly->GetMesh();
-    evalMesh = &mesh;
+    evaluated = true;
 
     evalTime_ = t;
     Interval valid = FOREVER;

@@ -105,14 +105,15 @@ void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
         fr.orderKey = fr.edge >= 0 ? firstLoopPos[fr.edge] : -1;
         frames.push_back(fr);
     }
-    OrderFrames(frames, !loopEdges.empty(), loop != 0, type);
+    OrderFrames(mesh, frames, !loopEdges.empty(), loop != 0, type);
 }
 
-Kelvane::Projection Kelvane::SizeProjection(const FaceFrame& r, const Point3& boxMin, const Point3& boxMax) {
+Kelvane::Projection Kelvane::SizeProjection(const MNMesh& mesh, const FaceFrame& r, const Point3& boxMin,
+                                            const Point3& boxMax) {
     Projection p{width, height, length, Matrix3()};
     const TimeValue t = RequestTime();
     if (imageAspectRequested) {
-        const float a = GetImageAspect(r.mnFace ? r.mnFace->GetMatID() : 0);
+        const float a = GetImageAspect(r.face >= 0 && r.face < mesh.FNum() ? mesh.f[r.face].GetMatID() : 0);
         const float h = p.width / a;
         // An aspect that would put a value that is not finite into the block is not taken.
         if (std::isfinite(a) && std::isfinite(h)) {
@@ -397,7 +398,7 @@ void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
 void Kelvane::ProjectGroups(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
-    if (global) MoveGlobalFrameFirst(frames);
+    if (global) MoveGlobalFrameFirst(mesh, frames);
     const bool grouping = AnyGroupCriterion();
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
     // Every mapped corner gets a new map vertex: room for all of them at once.
@@ -442,7 +443,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
-        Projection p = SizeProjection(r, boxMin, boxMax);
+        Projection p = SizeProjection(mesh, r, boxMin, boxMax);
         const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
         ComposeMatrix(p, r, origin);
         MapFaces(mesh, p, group);
@@ -455,7 +456,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     IndexFramesByVertex(mesh);
     const int levelCount = static_cast<int>(levels.size());
     for (size_t d = 0; d < frames.size(); ++d) {
-        if (!frames[d].mnEdge || !frames[d].mnEdge->GetFlag(MN_SEL)) continue;
+        if (frames[d].edge < 0 || !mesh.e[frames[d].edge].GetFlag(MN_SEL)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
     for (size_t d = 0; d < frames.size(); ++d) {
@@ -473,7 +474,7 @@ void Kelvane::ProjectAllAsOne(MNMesh& mesh) {
     const FaceFrame& r = frames.front();
     Point3 boxMin, boxMax;
     FaceBox(mesh, r, boxMin, boxMax);
-    Projection p = SizeProjection(r, boxMin, boxMax);
+    Projection p = SizeProjection(mesh, r, boxMin, boxMax);
     ComposeMatrix(p, r, nullptr);
     if (!MatrixIsFinite(p.tm)) return;
     const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
@@ -484,7 +485,7 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
     std::vector<int>& group = Scratch().group;
-    if (global) MoveGlobalFrameFirst(frames);
+    if (global) MoveGlobalFrameFirst(mesh, frames);
     for (size_t i = 0; i < frames.size(); ++i) {
         // After the first projection has made the channel and taken the requests, the rest go at once.
         if (!literalScans && i > 0) {
@@ -495,7 +496,7 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
         const FaceFrame& r = frames[i];
         Point3 boxMin, boxMax;
         FaceBox(mesh, r, boxMin, boxMax);
-        Projection p = SizeProjection(r, boxMin, boxMax);
+        Projection p = SizeProjection(mesh, r, boxMin, boxMax);
         ComposeMatrix(p, r, global ? &frames.front().origin : nullptr);
         mesh.f[r.face].SetFlag(MN_SEL);
         group.assign(1, r.face);

@@ -42,7 +42,7 @@ TEST(ContinuityOracle, NeighbourIndexMatchesFullScanOnRandomMeshes) {
         mesh.ClearFFlags(MESH_DONE);
         const int n = static_cast<int>(k.frames.size());
         for (int d = 0; d < n; ++d)
-            if (k.frames[d].mnEdge && k.frames[d].mnEdge->GetFlag(MN_SEL))
+            if (k.frames[d].edge >= 0 && mesh.e[k.frames[d].edge].GetFlag(MN_SEL))
                 for (int g = 0; g < static_cast<int>(k.levels.size()); ++g) k.PropagateContinuity(mesh, d, g, false);
         for (int d = 0; d < n; ++d)
             if (!mesh.f[k.frames[d].face].GetFlag(MESH_DONE))

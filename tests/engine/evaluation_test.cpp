@@ -95,7 +95,7 @@ TEST(Evaluation, ReadsParametersIntoCachedFields) {
     EXPECT_EQ(s.mod->levels, "0123456");
     EXPECT_EQ(s.mod->chainLevel, -1);
     EXPECT_EQ(s.mod->node, s.node);
-    EXPECT_NE(s.mod->evalMesh, nullptr);
+    EXPECT_TRUE(s.mod->evaluated);
 }
 
 // Two quads and a dead triangle: faces 0, 1 live, face 2 dead.

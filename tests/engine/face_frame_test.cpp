@@ -1,7 +1,9 @@
 // Face frames: the choice of the orienting edge, the mesh-space frame on it for every
-// "EdgeCenter" value, the UV frame read from a map channel, and the free UV-frame helpers.
+// "EdgeCenter" value, the UV frame read from a map channel, records read after the mesh's arrays
+// move, and the free UV-frame helpers.
 #include "engine/FaceFrame.h"
 
+#include "engine/FrameOrder.h"
 #include "engine/Geometry.h"
 #include "support/MeshBuilders.h"
 
@@ -242,9 +244,7 @@ TEST_F(FaceFrameTilted, EdgeCenterValues) {
         EXPECT_EQ(fr.edge, 0);
         EXPECT_EQ(fr.orderKey, -1);
         EXPECT_FLOAT_EQ(fr.edgeLength, 2.0f);
-        EXPECT_EQ(fr.mnFace, &m.f[1]);
-        EXPECT_EQ(fr.mnEdge, &m.e[0]);
-        EXPECT_EQ(fr.verts, m.v.data());
+        EXPECT_EQ(fr.mapChannel, 1);
         EXPECT_EQ(fr.originVert, c.originVert);
         EXPECT_EQ(fr.otherVert, c.otherVert);
         EXPECT_TRUE(Near(fr.originPos, m.P(c.originVert)));
@@ -283,7 +283,6 @@ TEST_F(FaceFrameTilted, ForcedEdgeReplacesTheChosenOne) {
     FaceFrame fr;
     fr.Build(m, 1, 0, EDGE_CENTER_FIRST, true, 1, 3);  // "Min len" would take e4 (length 1.12)
     EXPECT_EQ(fr.edge, 3);
-    EXPECT_EQ(fr.mnEdge, &m.e[3]);
     EXPECT_NEAR(fr.edgeLength, Length(m.P(2) - m.P(0)), 1e-5f);  // still that of e4
     EXPECT_EQ(fr.originVert, m.e[3].v1);
     EXPECT_EQ(fr.otherVert, m.e[3].v2);
@@ -304,8 +303,7 @@ TEST_F(FaceFrameTilted, UVFrameIsTheImageOfTheMeshFrame) {
         SCOPED_TRACE(ec);
         const FaceFrame fr = Build(ec);
         ASSERT_TRUE(fr.uvValid);
-        EXPECT_EQ(fr.mnMap, &m.m[1]);
-        EXPECT_EQ(fr.mnMapFace, &m.m[1].f[1]);
+        EXPECT_EQ(fr.mapChannel, 1);
         EXPECT_EQ(fr.thirdVert, 2);
         EXPECT_TRUE(Near(fr.thirdPos, m.P(2)));
 
@@ -374,6 +372,38 @@ TEST_F(FaceFrameTilted, NoUVFrameWithoutUsableChannel) {
         EXPECT_TRUE(NearRows(fr.frame, good.frame.GetRow(0), good.frame.GetRow(1), good.frame.GetRow(2),
                              good.frame.GetRow(3)));
     }
+}
+
+TEST_F(FaceFrameTilted, RecordsReadTheLiveMeshAfterItsArraysMoveOrAreFreed) {
+    // Records built on a mesh that is then destroyed (as the host deletes an evaluated mesh), read
+    // after the live mesh's channel list grew and channel 1 was refilled (as preparing a channel
+    // does): they name face, edge, vertices and channel by number, so every reader gets live data.
+    std::vector<FaceFrame> frames(2);
+    {
+        MNMesh built = m;
+        for (int f = 0; f < 2; ++f) frames[f].Build(built, f, 0, EDGE_CENTER_FIRST, true, 1, -1);
+    }
+    m.SetMapNum(MAX_MESHMAPS);
+    Map(1.0f);
+    ASSERT_EQ(frames[0].edge, 1);  // "Min len": e1 (0-3) for f0, e4 (2-0) for f1
+    ASSERT_EQ(frames[1].edge, 4);
+
+    const FaceFrame& fr = frames[1];
+    ASSERT_EQ(fr.mapChannel, 1);
+    const MNMapFace& mf = m.M(fr.mapChannel)->f[fr.face];
+    for (int i = 0; i < mf.deg; ++i) {
+        const int vert = m.f[fr.face].vtx[i];
+        if (vert == fr.originVert) EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOrigin));
+        if (vert == fr.otherVert) EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOther));
+    }
+
+    // The pass order and the "One for all" frame follow the selection of the mesh they are given.
+    m.e[4].SetFlag(MN_SEL);
+    OrderFrames(m, frames, false, false, 0);
+    EXPECT_EQ(frames[0].face, 1);
+    m.v[3].SetFlag(MN_SEL);  // an end of f0's edge only
+    MoveGlobalFrameFirst(m, frames);
+    EXPECT_EQ(frames[0].face, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -297,7 +297,7 @@ TEST_F(HitTests, FrameHitTestNeedsACompletedEvaluation) {
     ModContext stray;
     ObjectState os(scene->base);
     mod->ModifyObject(0, stray, &os, nullptr);
-    EXPECT_EQ(mod->evalMesh, nullptr);
+    EXPECT_FALSE(mod->evaluated);
     EXPECT_EQ(mod->HitTestFrame(View(), IPoint2(100, 100), hit), nullptr);
 }
 

@@ -179,7 +179,7 @@ TEST(KelvaneFindNode, WithoutNodeTheObjectIsLeftAlone) {
     ModContext mc;
     k->ModifyObject(0, mc, &os, nullptr);
     EXPECT_EQ(k->node, nullptr);
-    EXPECT_EQ(k->evalMesh, nullptr);
+    EXPECT_FALSE(k->evaluated);
     EXPECT_FALSE(poly.mm.f[0].GetFlag(MN_SEL));
     EXPECT_EQ(poly.ChannelValidity(0, TEXMAP_CHAN_NUM), FOREVER);
 }

@@ -88,7 +88,8 @@ TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
     kvtest::Rng rng(7);
     for (int round = 0; round < 200; ++round) {
         const int n = rng.Below(40);
-        std::vector<MNEdge> edges(static_cast<size_t>(n));
+        MNMesh mesh;
+        mesh.e.resize(static_cast<size_t>(n));
         std::vector<FaceFrame> frames(static_cast<size_t>(n));
         std::vector<FrameSortKey> keys(static_cast<size_t>(n));
         const float lengths[] = {1.0f, 2.0f, 2.0f, 3.0f, NAN, 0.0f};
@@ -96,17 +97,16 @@ TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
             FaceFrame& f = frames[i];
             f.face = i;
             f.edge = rng.Below(5) ? i : -1;
-            f.mnEdge = f.edge >= 0 ? &edges[i] : nullptr;
-            if (f.mnEdge && rng.Below(3) == 0) edges[i].SetFlag(MN_SEL);
+            if (f.edge >= 0 && rng.Below(3) == 0) mesh.e[i].SetFlag(MN_SEL);
             f.orderKey = rng.Below(3) ? -1 : rng.Below(6);
             f.edgeLength = lengths[rng.Below(6)];
-            keys[i] = {f.orderKey, f.edgeLength, f.mnEdge && f.mnEdge->GetFlag(MN_SEL)};
+            keys[i] = {f.orderKey, f.edgeLength, f.edge >= 0 && mesh.e[i].GetFlag(MN_SEL)};
         }
         const bool haveLoop = rng.Below(2), loop = rng.Below(2);
         const int rule = rng.Below(2);
         std::vector<int> order;
         FramePassOrder(keys, haveLoop, loop, rule, order);
-        OrderFrames(frames, haveLoop, loop, rule);
+        OrderFrames(mesh, frames, haveLoop, loop, rule);
         ASSERT_EQ(order.size(), frames.size());
         for (int k = 0; k < n; ++k) ASSERT_EQ(order[k], frames[k].face) << "round " << round << " position " << k;
     }
