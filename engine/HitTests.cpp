@@ -192,8 +192,7 @@ int Kelvane::HitTestFace(const MNMesh* mesh, ViewExp* vp, IPoint2 m, Point3& hit
                 if (w.Equals(P0, 1e-6f)) continue;
                 P1 = w;
                 found = 2;
-            } else if (found == 2 && !w.Equals(P0, 1e-6f) &&
-                       !IsParallel(Normalize(P1 - P0), Normalize(w - P0), 1e-4f, false)) {
+            } else if (found == 2 && !IsParallel(Normalize(P1 - P0), Normalize(w - P0), 1e-4f, false)) {
                 P2 = w;
                 found = 3;
             }

@@ -12,16 +12,16 @@ class IScene;
 // Mouse messages a mouse callback receives.
 enum : int {
     MOUSE_ABORT = 0,
-    MOUSE_IDLE = 1,
-    MOUSE_POINT = 2,
-    MOUSE_MOVE = 3,
-    MOUSE_DBLCLICK = 4,
-    MOUSE_INIT = 5,
-    MOUSE_UNINIT = 6,
-    MOUSE_FREEMOVE = 7,
-    MOUSE_KEYBOARD = 8,
-    MOUSE_PROPCLICK = 9,
-    MOUSE_SNAPCLICK = 10,
+    MOUSE_POINT = 1,
+    MOUSE_MOVE = 2,
+    MOUSE_DBLCLICK = 3,
+    MOUSE_INIT = 4,
+    MOUSE_UNINIT = 5,
+    MOUSE_FREEMOVE = 6,
+    MOUSE_KEYBOARD = 7,
+    MOUSE_PROPCLICK = 8,
+    MOUSE_SNAPCLICK = 9,
+    MOUSE_IDLE = 10,
 };
 
 // Key flags that come with a mouse message (the tools read GetKeyState instead).

@@ -23,7 +23,12 @@ std::string N(double v) {
 
 std::string Points(const std::vector<ScreenPoint>& pts) {
     std::string s;
-    for (const ScreenPoint& p : pts) s += (s.empty() ? "" : " ") + N(p.x) + "," + N(p.y);
+    for (const ScreenPoint& p : pts) {
+        if (!s.empty()) s += ' ';
+        s += N(p.x);
+        s += ',';
+        s += N(p.y);
+    }
     return s;
 }
 
@@ -85,7 +90,11 @@ void Face(std::string& svg, std::string& defs, int& patterns, const SnapshotScen
             const Point3 uv[3] = {(*uvs)[0], (*uvs)[i], (*uvs)[i + 1]};
             if (const auto m = UVToScreen(uv, tri)) {
                 const std::string id = "t" + std::to_string(patterns++);
-                defs += "<pattern id=\"" + id + "\" xlink:href=\"#checker\" patternTransform=\"" + *m + "\"/>\n";
+                defs += "<pattern id=\"";
+                defs += id;
+                defs += "\" xlink:href=\"#checker\" patternTransform=\"";
+                defs += *m;
+                defs += "\"/>\n";
                 fill = "url(#" + id + ")";
             }
         }

@@ -223,6 +223,13 @@ TEST_F(HitTests, HitTestFaceNeedsAPlane) {
     EXPECT_TRUE(hit.Equals(Point3(0.0f, 0.0f, 1.0f), 1e-5f));
     mod->cachedMesh.f[1].SetFlag(MN_HIDDEN);
     EXPECT_EQ(mod->HitTestFace(Mesh(), View(), IPoint2(100, 100), hit), -1);
+
+    // A third corner on the first corner's spot is not parallel to anything: it becomes the third
+    // plane point, the plane has no normal, and the face is missed.
+    const std::vector<Point3> back = {Point3(-1, -1, 1), Point3(1, -1, 1), Point3(-1, -1, 1), Point3(1, 1, 1),
+                                      Point3(-1, 1, 1)};
+    Load(kvtest::MakeMesh(back, {{0, 1, 2, 3, 4}}));
+    EXPECT_EQ(mod->HitTestFace(Mesh(), View(), IPoint2(100, 100), hit), -1);
 }
 
 TEST_F(HitTests, WorldToScreenUsesTheActiveViewportAndClipsPastTheWindow) {

@@ -79,7 +79,9 @@ TEST_F(EditingModes, ModeChangesFromInsideAMouseProcedureTakeEffectAtOnce) {
     log.clear();
     runtime->Mouse(0, MOUSE_FREEMOVE, IPoint2(5, 5), {});
     runtime->Mouse(0, MOUSE_PROPCLICK, IPoint2(5, 5), {});
-    EXPECT_EQ(log, (Lines{"mouse a 7", "back in a", "mouse a 9", "exit a", "enter b", "exit b", "back in a"}));
+    const std::string freeMove = "mouse a " + std::to_string(MOUSE_FREEMOVE);
+    const std::string propClick = "mouse a " + std::to_string(MOUSE_PROPCLICK);
+    EXPECT_EQ(log, (Lines{freeMove, "back in a", propClick, "exit a", "enter b", "exit b", "back in a"}));
     EXPECT_EQ(runtime->ModeStack(), (Lines{"base", "host"}));
     // The next message goes to the mode now current.
     runtime->Mouse(0, MOUSE_POINT, IPoint2(5, 5), {});
