@@ -89,13 +89,16 @@ void Face(std::string& svg, std::string& defs, int& patterns, const SnapshotScen
         if (uvs) {
             const Point3 uv[3] = {(*uvs)[0], (*uvs)[i], (*uvs)[i + 1]};
             if (const auto m = UVToScreen(uv, tri)) {
-                const std::string id = "t" + std::to_string(patterns++);
+                std::string id = "t";
+                id += std::to_string(patterns++);
                 defs += "<pattern id=\"";
                 defs += id;
                 defs += "\" xlink:href=\"#checker\" patternTransform=\"";
                 defs += *m;
                 defs += "\"/>\n";
-                fill = "url(#" + id + ")";
+                fill = "url(#";
+                fill += id;
+                fill += ')';
             }
         }
         // The stroke in the fill's own paint closes the hairline seams between triangles.
