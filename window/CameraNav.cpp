@@ -52,7 +52,11 @@ void FrameAll(kvhost::ViewportCamera& cam, const Point3& centre, float radius) {
     Point3 dir = cam.eye - cam.target;
     if (dir.Length() == 0.0f) dir = Point3(1.0f, -1.0f, 1.0f);
     const float r = radius > 0.0f ? radius : 1.0f;
-    const float d = 1.1f * r / std::sin(22.5f * 3.14159265f / 180.0f);
+    // The narrower of the two half angles of the view, so that the sphere fits both ways.
+    const float halfX = std::clamp(cam.fovDegrees, 1.0f, 179.0f) * 3.14159265f / 360.0f;
+    const float aspect = cam.width > 0 && cam.height > 0 ? static_cast<float>(cam.height) / cam.width : 1.0f;
+    const float half = std::min(halfX, std::atan(std::tan(halfX) * aspect));
+    const float d = 1.1f * r / std::sin(half);
     cam.target = centre;
     cam.eye = centre + Normalize(dir) * d;
 }

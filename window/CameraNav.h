@@ -12,8 +12,8 @@ void Orbit(kvhost::ViewportCamera& cam, float dxPixels, float dyPixels);
 void Pan(kvhost::ViewportCamera& cam, float dxPixels, float dyPixels);
 // Scales the eye's distance to the target by factor (below 1 moves closer).
 void Zoom(kvhost::ViewportCamera& cam, float factor);
-// Keeps the viewing direction and puts the sphere (centre, radius) in view as the host's default
-// camera does.
+// Keeps the viewing direction and puts the sphere (centre, radius) in view with a tenth to spare,
+// across the camera's narrower field (its width's or its height's).
 void FrameAll(kvhost::ViewportCamera& cam, const Point3& centre, float radius);
 
 }  // namespace kvwindow

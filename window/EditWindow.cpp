@@ -397,8 +397,11 @@ void EditWindow::OnCursor(double x, double y) {
         rt->RunLoop();
         return;
     }
-    if (mouse_.ButtonDown() || (InViewport(x, y) && !ImGui::GetIO().WantCaptureMouse))
-        mouse_.Move(ViewportPoint(x, y), KeysHeld(window_));
+    const bool overViewport = InViewport(x, y) && !ImGui::GetIO().WantCaptureMouse;
+    // The keyboard follows the pointer into the viewport, so that a key works there without a
+    // click, which the running tool would take; a press elsewhere takes it away.
+    if (overViewport) viewportFocus_ = true;
+    if (mouse_.ButtonDown() || overViewport) mouse_.Move(ViewportPoint(x, y), KeysHeld(window_));
 }
 
 void EditWindow::OnScroll(double dy) {

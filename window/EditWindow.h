@@ -69,6 +69,7 @@ private:
     int panelW_ = 0;
     kvhost::EditingRuntime* uploadedFor_ = nullptr;
     int uploadedRedraw_ = -1;
+    // Keys go to the runtime: the pointer went into the viewport, or was pressed there, last.
     bool viewportFocus_ = true;
     enum class Nav { None, Orbit, Pan, Zoom } nav_ = Nav::None;
     double navX_ = 0, navY_ = 0;

@@ -45,7 +45,12 @@ foreach(key 1 2 3 4 5)
   math(EXPR button "13055 + ${key}")
   kelvane_window_test(tool_key_${key} "tool_key_${key}" "toolbar|tool_key_${key}.png|box_tower.obj|$<TARGET_FILE:kelvane_plugin>|103|1132|${button}")
 endforeach()
-# Selected edges drawn by the display in its guide colour (1, 0.5, 0) only while it is shown.
+# Edges picked with the pick-edge tool, drawn by the display in its guide colour (1, 0.5, 0) only
+# while it is shown.
 set(viewport "0|18|901|698")
 kelvane_window_test(display_edge "edge_shown|edge_hidden" "colour|edge_shown.png|255|128|0|${viewport}|40|100000"
                     "colour|edge_hidden.png|255|128|0|${viewport}|0|0")
+# A chain drawn by clicks and a double click, in the active chain's colour (0, 1, 1), and the next
+# one's rubber band: the XOR overlay turns the checker's dark checks into #c2a57f.
+kelvane_window_test(chain "chain_drawn" "colour|chain_drawn.png|0|255|255|${viewport}|100|100000"
+                    "colour|chain_drawn.png|194|165|127|${viewport}|20|2000")

@@ -51,10 +51,18 @@ TEST(CameraNav, ZoomScalesTheDistanceAndFrameAllCentresTheSphere) {
 
     kvwindow::FrameAll(c, Point3(5.0f, 5.0f, 5.0f), 2.0f);
     EXPECT_EQ(c.target, Point3(5.0f, 5.0f, 5.0f));
-    // The default camera's distance, 1.1 r / sin(22.5 degrees), along the same direction.
-    EXPECT_NEAR(Distance(c), 1.1f * 2.0f / std::sin(22.5f * 3.14159265f / 180.0f), 1e-3f);
+    // 800 x 600 at 45 degrees across: the height's half angle, atan(tan(22.5) * 3 / 4), is the
+    // narrower; the sphere fits it with a tenth to spare, along the same direction.
+    const auto distance = [](float half) { return 1.1f * 2.0f / std::sin(half); };
+    EXPECT_NEAR(Distance(c), distance(std::atan(std::tan(22.5f * 3.14159265f / 180.0f) * 0.75f)), 1e-3f);
     const Point3 dir = Normalize(c.eye - c.target), was = Normalize(Camera().eye - Camera().target);
     EXPECT_NEAR(dir % was, 1.0f, 1e-5f);
+
+    // A tall viewport: the width's half angle is the narrower.
+    c.width = 300;
+    c.fovDegrees = 90.0f;
+    kvwindow::FrameAll(c, Point3(5.0f, 5.0f, 5.0f), 2.0f);
+    EXPECT_NEAR(Distance(c), distance(45.0f * 3.14159265f / 180.0f), 1e-3f);
 }
 
 }  // namespace
