@@ -176,7 +176,7 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     const int n = static_cast<int>(frames.size());
     // The lists, marks and axes are kept by face: that needs one frame per face at most (else the
     // walk scans every frame).
-    std::vector<int>& frameOf = sc.neighbourCandidates;
+    std::vector<int>& frameOf = sc.faceFrame;
     frameOf.assign(static_cast<size_t>(fn), -1);
     for (int i = 0; i < n; ++i) {
         if (frameOf[frames[i].face] >= 0) return;
@@ -187,33 +187,37 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
         for (int v : mesh.f[fr.face].vtx)
             if (v >= 0 && v < vn) ++sc.vertexFrameStart[v + 1];
     for (int v = 0; v < vn; ++v) sc.vertexFrameStart[v + 1] += sc.vertexFrameStart[v];
-    // Each vertex's frames, in frame order.
+    // Each vertex's frames, in frame order, with their faces and edges.
     sc.vertexFrames.resize(static_cast<size_t>(sc.vertexFrameStart[vn]));
-    std::vector<int>& next = sc.walkStackFill;
+    std::vector<int>& next = sc.vertexFill;
     next.assign(sc.vertexFrameStart.begin(), sc.vertexFrameStart.end() - 1);
-    for (int i = 0; i < n; ++i)
-        for (int v : mesh.f[frames[i].face].vtx)
-            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = i;
+    for (int i = 0; i < n; ++i) {
+        const FaceFrame& fr = frames[i];
+        for (int v : mesh.f[fr.face].vtx)
+            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = {i, fr.face, fr.edge};
+    }
     sc.faceAxes.resize(static_cast<size_t>(fn));
     sc.faceDone.resize(static_cast<size_t>(fn));
     for (int f = 0; f < fn; ++f) sc.faceDone[f] = mesh.f[f].GetFlag(MESH_DONE) ? 1 : 0;
     // Each face's candidates: the frames of its vertices, ascending, once each, its own left out.
-    std::vector<int>& list = next;
+    for (int i = 0; i < n; ++i) sc.faceAxes[frames[i].face] = {frames[i].axisX, frames[i].axisY};
+    using Neighbour = EvalScratch::Neighbour;
     sc.neighbourStart.assign(static_cast<size_t>(fn) + 1, 0);
     sc.neighbours.clear();
     for (int f = 0; f < fn; ++f) {
         const int a = frameOf[f];
         if (a >= 0) {
-            sc.faceAxes[f] = {frames[a].axisX, frames[a].axisY};
-            list.clear();
+            const size_t first = sc.neighbours.size();
             for (int v : mesh.f[f].vtx)
                 if (v >= 0 && v < vn)
-                    list.insert(list.end(), sc.vertexFrames.begin() + sc.vertexFrameStart[v],
-                                sc.vertexFrames.begin() + sc.vertexFrameStart[v + 1]);
-            std::sort(list.begin(), list.end());
-            list.erase(std::unique(list.begin(), list.end()), list.end());
-            for (int i : list)
-                if (i != a) sc.neighbours.push_back({i, frames[i].face, frames[i].edge});
+                    for (int k = sc.vertexFrameStart[v]; k < sc.vertexFrameStart[v + 1]; ++k)
+                        if (sc.vertexFrames[k].frame != a) sc.neighbours.push_back(sc.vertexFrames[k]);
+            const auto begin = sc.neighbours.begin() + static_cast<std::ptrdiff_t>(first);
+            std::sort(begin, sc.neighbours.end(),
+                      [](const Neighbour& x, const Neighbour& y) { return x.frame < y.frame; });
+            sc.neighbours.erase(std::unique(begin, sc.neighbours.end(),
+                                            [](const Neighbour& x, const Neighbour& y) { return x.frame == y.frame; }),
+                                sc.neighbours.end());
         }
         sc.neighbourStart[f + 1] = static_cast<int>(sc.neighbours.size());
     }
@@ -281,12 +285,10 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             continue;
         }
         if (indexed) {
-            // The compact axes are aligned; the record takes what changed.
+            // The compact axes are aligned; the records take them when the walks end.
             EvalScratch::Axes& ja = sc.faceAxes[jFace];
             const EvalScratch::Axes& ia = sc.faceAxes[cur.face];
-            const int reversed = AlignMapFaces(mesh, cur.face, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
-            if (reversed & 1) frames[j].axisX = ja.x;
-            if (reversed & 2) frames[j].axisY = ja.y;
+            AlignMapFaces(mesh, cur.face, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
         } else {
             AlignNeighbour(mesh, cur.frame, j, ca, cb);
         }

@@ -38,12 +38,13 @@ struct EvalScratch {
         Point3 x, y;
     };
     bool continuityIndexed = false;
-    std::vector<int> vertexFrameStart, vertexFrames;
+    std::vector<int> vertexFrameStart;
+    std::vector<Neighbour> vertexFrames;
     std::vector<int> neighbourStart;
     std::vector<Neighbour> neighbours;
-    std::vector<int> neighbourCandidates;
+    std::vector<int> faceFrame;  // the frame of each face, or -1
     std::vector<Axes> faceAxes;
     std::vector<char> faceDone;
     std::vector<Neighbour> walkStack;
-    std::vector<int> walkStackFill;  // building the lists: fill positions, then one face's list
+    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
 };

@@ -463,7 +463,14 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
-    Scratch().continuityIndexed = false;
+    // Indexed walks aligned the compact axes: the records take them back.
+    EvalScratch& sc = Scratch();
+    if (sc.continuityIndexed)
+        for (FaceFrame& fr : frames) {
+            fr.axisX = sc.faceAxes[fr.face].x;
+            fr.axisY = sc.faceAxes[fr.face].y;
+        }
+    sc.continuityIndexed = false;
     SelectWorkingFaces(mesh);
 }
 
