@@ -285,6 +285,11 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             continue;
         }
         if (indexed) {
+            // The neighbour's list is searched next: its first entries are asked for now, so that
+            // the memory fetch overlaps the alignment.
+            const EvalScratch::Neighbour* list = sc.neighbours.data() + sc.neighbourStart[jFace];
+            __builtin_prefetch(list);
+            __builtin_prefetch(list + 5);
             // The compact axes are aligned; the records take them when the walks end.
             EvalScratch::Axes& ja = sc.faceAxes[jFace];
             const EvalScratch::Axes& ia = sc.faceAxes[cur.face];
