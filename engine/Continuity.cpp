@@ -16,6 +16,7 @@ struct Slot {
     int cornerA = -1, cornerB = -1;
     int edge = -1;
     bool exact = false;
+    int face = -1, frameEdge = -1;  // the candidate's face and orienting edge
 };
 
 }  // namespace
@@ -27,9 +28,22 @@ int Kelvane::ConditionPriority(char c) const {
 
 int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& cornerA, int& cornerB,
                                      int& priority) {
+    int bFace = -1, bEdge = -1;
+    return SearchNeighbour(mesh, a, frames[a].face, frames[a].edge, sharedEdge, cornerA, cornerB, priority, bFace,
+                           bEdge);
+}
+
+int Kelvane::SearchNeighbour(MNMesh& mesh, int a, int aFace, int aEdge, int& sharedEdge, int& cornerA, int& cornerB,
+                             int& priority, int& bFace, int& bEdge) {
     priority = -1;
     Slot slots[4];
-    const FaceFrame& A = frames[a];
+    // Candidates in frame order: every frame, or, with the index built, those sharing a vertex
+    // with A, listed once for the whole walk.
+    EvalScratch* sc = scratch_ && scratch_->continuityIndexed ? scratch_.get() : nullptr;
+    const bool indexed = sc != nullptr;
+    const struct {
+        int face, edge;
+    } A{aFace, aEdge};
     const MNFace& fa = mesh.f[A.face];
     const float t = continuityThreshold;
     int prio[7];
@@ -37,34 +51,24 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
         const int p = ConditionPriority(static_cast<char>('0' + k));
         prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
-    const int n = static_cast<int>(frames.size());
-    // Candidates in frame order: every frame, or, with the index built, those sharing a vertex.
-    const bool indexed = scratch_ && scratch_->continuityIndexed;
-    std::vector<int>* candidateList = nullptr;
-    if (indexed) {
-        EvalScratch& sc = *scratch_;
-        std::vector<int>& candidates = sc.neighbourCandidates;
-        candidates.clear();
-        const int vn = static_cast<int>(sc.vertexFrameStart.size()) - 1;
-        for (int v : fa.vtx)
-            if (v >= 0 && v < vn)
-                candidates.insert(candidates.end(), sc.vertexFrames.begin() + sc.vertexFrameStart[v],
-                                  sc.vertexFrames.begin() + sc.vertexFrameStart[v + 1]);
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        candidateList = &candidates;
-    }
-    const int count = indexed ? static_cast<int>(candidateList->size()) : n;
+    const EvalScratch::Neighbour* candidateList = indexed ? sc->neighbours.data() + sc->neighbourStart[aFace] : nullptr;
+    const int count =
+        indexed ? sc->neighbourStart[aFace + 1] - sc->neighbourStart[aFace] : static_cast<int>(frames.size());
     for (int ci = 0; ci < count; ++ci) {
-        const int i = indexed ? (*candidateList)[ci] : ci;
+        const int i = indexed ? candidateList[ci].frame : ci;
         // Only the face and orienting edge of a candidate are read: from the compact copy when
-        // indexed, so the search does not pull in every candidate's whole record.
+        // indexed, so the search does not pull in every candidate's whole record. The list
+        // leaves A out, and the mirror of the visited marks skips the frames already reached.
         struct {
             int face, edge;
         } B{};
-        if (indexed) B = {scratch_->frameFace[i], scratch_->frameEdge[i]};
-        else B = {frames[i].face, frames[i].edge};
-        if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
+        if (indexed) {
+            if (sc->faceDone[candidateList[ci].face]) continue;
+            B = {candidateList[ci].face, candidateList[ci].edge};
+        } else {
+            B = {frames[i].face, frames[i].edge};
+            if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
+        }
         const MNFace& fb = mesh.f[B.face];
         const int e = SharedEdge(mesh, A.face, B.face);
         // Corners of a joining vertex in both faces; false when either face lacks it.
@@ -80,9 +84,11 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
                 cornerA = ca;
                 cornerB = cb;
                 priority = 0;
+                bFace = B.face;
+                bEdge = B.edge;
                 return true;
             }
-            slots[p] = {i, ca, cb, e, exact};
+            slots[p] = {i, ca, cb, e, exact, B.face, B.edge};
             return false;
         };
         int ca = -1, cb = -1;
@@ -115,11 +121,11 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
             for (int ea : fa.edg) {
                 if (!corners(SharedVertex(mesh, ea, B.edge), ca, cb)) continue;
                 if (ea == B.edge) {
-                    slot = {i, ca, cb, e, true};
+                    slot = {i, ca, cb, e, true, B.face, B.edge};
                     break;
                 }
                 if (slot.frame >= 0 && slot.exact) break;
-                slot = {i, ca, cb, e, false};
+                slot = {i, ca, cb, e, false, B.face, B.edge};
             }
         }
         // '4': an edge of B's face meets A's orienting edge; A's orienting edge itself is exact.
@@ -128,11 +134,11 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
             for (int eb : fb.edg) {
                 if (!corners(SharedVertex(mesh, A.edge, eb), ca, cb)) continue;
                 if (eb == A.edge) {
-                    slot = {i, ca, cb, e, true};
+                    slot = {i, ca, cb, e, true, B.face, B.edge};
                     break;
                 }
                 if (slot.frame >= 0 && slot.exact) break;
-                slot = {i, ca, cb, e, false};
+                slot = {i, ca, cb, e, false, B.face, B.edge};
             }
         }
         // '5': the faces share a vertex.
@@ -155,6 +161,8 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
         cornerA = slots[p].cornerA;
         cornerB = slots[p].cornerB;
         priority = p;
+        bFace = slots[p].face;
+        bEdge = slots[p].frameEdge;
         return slots[p].frame;
     }
     return -1;
@@ -162,76 +170,136 @@ int Kelvane::FindContinuityNeighbour(MNMesh& mesh, int a, int& sharedEdge, int& 
 
 void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     EvalScratch& sc = Scratch();
+    sc.continuityIndexed = false;
     const int vn = mesh.VNum();
+    const int fn = mesh.FNum();
+    const int n = static_cast<int>(frames.size());
+    // The lists, marks and axes are kept by face: that needs one frame per face at most (else the
+    // walk scans every frame).
+    std::vector<int>& frameOf = sc.faceFrame;
+    frameOf.assign(static_cast<size_t>(fn), -1);
+    for (int i = 0; i < n; ++i) {
+        if (frameOf[frames[i].face] >= 0) return;
+        frameOf[frames[i].face] = i;
+    }
     sc.vertexFrameStart.assign(static_cast<size_t>(vn) + 1, 0);
     for (const FaceFrame& fr : frames)
         for (int v : mesh.f[fr.face].vtx)
             if (v >= 0 && v < vn) ++sc.vertexFrameStart[v + 1];
     for (int v = 0; v < vn; ++v) sc.vertexFrameStart[v + 1] += sc.vertexFrameStart[v];
+    // Each vertex's frames, in frame order, with their faces and edges.
     sc.vertexFrames.resize(static_cast<size_t>(sc.vertexFrameStart[vn]));
-    // Filled in frame order, so each vertex's frames stay in ascending order.
-    std::vector<int>& next = sc.neighbourCandidates;
+    std::vector<int>& next = sc.vertexFill;
     next.assign(sc.vertexFrameStart.begin(), sc.vertexFrameStart.end() - 1);
-    for (int i = 0; i < static_cast<int>(frames.size()); ++i)
-        for (int v : mesh.f[frames[i].face].vtx)
-            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = i;
-    sc.frameFace.resize(frames.size());
-    sc.frameEdge.resize(frames.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        sc.frameFace[i] = frames[i].face;
-        sc.frameEdge[i] = frames[i].edge;
+    for (int i = 0; i < n; ++i) {
+        const FaceFrame& fr = frames[i];
+        for (int v : mesh.f[fr.face].vtx)
+            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = {i, fr.face, fr.edge};
+    }
+    sc.faceAxes.resize(static_cast<size_t>(fn));
+    sc.faceDone.resize(static_cast<size_t>(fn));
+    for (int f = 0; f < fn; ++f) sc.faceDone[f] = mesh.f[f].GetFlag(MESH_DONE) ? 1 : 0;
+    // Each face's candidates: the frames of its vertices, ascending, once each, its own left out.
+    for (int i = 0; i < n; ++i) sc.faceAxes[frames[i].face] = {frames[i].axisX, frames[i].axisY};
+    using Neighbour = EvalScratch::Neighbour;
+    sc.neighbourStart.assign(static_cast<size_t>(fn) + 1, 0);
+    sc.neighbours.clear();
+    for (int f = 0; f < fn; ++f) {
+        const int a = frameOf[f];
+        if (a >= 0) {
+            const size_t first = sc.neighbours.size();
+            for (int v : mesh.f[f].vtx)
+                if (v >= 0 && v < vn)
+                    for (int k = sc.vertexFrameStart[v]; k < sc.vertexFrameStart[v + 1]; ++k)
+                        if (sc.vertexFrames[k].frame != a) sc.neighbours.push_back(sc.vertexFrames[k]);
+            const auto begin = sc.neighbours.begin() + static_cast<std::ptrdiff_t>(first);
+            std::sort(begin, sc.neighbours.end(),
+                      [](const Neighbour& x, const Neighbour& y) { return x.frame < y.frame; });
+            sc.neighbours.erase(std::unique(begin, sc.neighbours.end(),
+                                            [](const Neighbour& x, const Neighbour& y) { return x.frame == y.frame; }),
+                                sc.neighbours.end());
+        }
+        sc.neighbourStart[f + 1] = static_cast<int>(sc.neighbours.size());
     }
     sc.continuityIndexed = true;
 }
 
 void Kelvane::AlignNeighbour(MNMesh& mesh, int a, int b, int cornerA, int cornerB) {
+    AlignMapFaces(mesh, frames[a].face, frames[b].face, frames[a].axisX, frames[a].axisY, frames[b].axisX,
+                  frames[b].axisY, cornerA, cornerB);
+}
+
+int Kelvane::AlignMapFaces(MNMesh& mesh, int aFace, int bFace, const Point3& ax, const Point3& ay, Point3& bx,
+                           Point3& by, int cornerA, int cornerB) {
     MNMap* map = mesh.M(mapCh);
-    FaceFrame& A = frames[a];
-    FaceFrame& B = frames[b];
-    if (!map || A.face >= map->FNum() || B.face >= map->FNum()) return;
-    const MNMapFace& ma = map->f[A.face];
-    const MNMapFace& mb = map->f[B.face];
+    if (!map || aFace >= map->FNum() || bFace >= map->FNum()) return 0;
+    const MNMapFace& ma = map->f[aFace];
+    const MNMapFace& mb = map->f[bFace];
     auto valid = [&](const MNMapFace& mf, int c) {
         return c >= 0 && c < mf.deg && c < static_cast<int>(mf.tv.size()) && mf.tv[c] >= 0 && mf.tv[c] < map->VNum();
     };
-    if (!valid(ma, cornerA) || !valid(mb, cornerB)) return;
+    if (!valid(ma, cornerA) || !valid(mb, cornerB)) return 0;
     for (int c = 0; c < mb.deg; ++c)
-        if (!valid(mb, c)) return;
+        if (!valid(mb, c)) return 0;
 
-    if (B.axisX % A.axisX < 0.0f) {
-        B.axisX = -B.axisX;
+    int reversed = 0;
+    if (bx % ax < 0.0f) {
+        bx = -bx;
+        reversed |= 1;
         for (int c = 0; c < mb.deg; ++c) map->v[mb.tv[c]].x = -map->v[mb.tv[c]].x;
     }
-    const float y = B.axisY % A.axisY;
+    const float y = by % ay;
     const bool reverseV = continuityByGroup ? continuityThreshold > std::fabs(y) : (progressiveContinuity && y < 0.0f);
     if (reverseV) {
-        B.axisY = -B.axisY;
+        by = -by;
+        reversed |= 2;
         for (int c = 0; c < mb.deg; ++c) map->v[mb.tv[c]].y = -map->v[mb.tv[c]].y;
     }
     const Point3 d = map->v[mb.tv[cornerB]] - map->v[ma.tv[cornerA]];
-    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return reversed;
     for (int c = 0; c < mb.deg; ++c) map->v[mb.tv[c]] -= d;
+    return reversed;
 }
 
 void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
     if (d < 0 || d >= static_cast<int>(frames.size())) return;
+    EvalScratch& sc = Scratch();
+    const bool indexed = sc.continuityIndexed;
     const MNFace& start = mesh.f[frames[d].face];
     if (start.GetFlag(MN_DEAD) || (check && start.GetFlag(MESH_DONE))) return;
-    mesh.f[frames[d].face].SetFlag(MESH_DONE);
+    auto markDone = [&](int face) {
+        mesh.f[face].SetFlag(MESH_DONE);
+        if (indexed) sc.faceDone[face] = 1;
+    };
+    markDone(frames[d].face);
     // The walk runs depth first: a neighbour's own walk ends before its parent searches again.
-    std::vector<int> stack{d};
+    // Each step keeps its frame's face and orienting edge, so the records are not read again.
+    std::vector<EvalScratch::Neighbour>& stack = sc.walkStack;
+    stack.assign(1, {d, frames[d].face, frames[d].edge});
     while (!stack.empty()) {
-        const int cur = stack.back();
-        int edge = -1, ca = -1, cb = -1, prio = -1;
-        const int j = FindContinuityNeighbour(mesh, cur, edge, ca, cb, prio);
+        const EvalScratch::Neighbour cur = stack.back();
+        int edge = -1, ca = -1, cb = -1, prio = -1, jFace = -1, jEdge = -1;
+        const int j = SearchNeighbour(mesh, cur.frame, cur.face, cur.edge, edge, ca, cb, prio, jFace, jEdge);
         if (j < 0 || prio != level) {
             stack.pop_back();
             continue;
         }
-        AlignNeighbour(mesh, cur, j, ca, cb);
-        const MNFace& next = mesh.f[frames[j].face];
+        if (indexed) {
+            // The neighbour's list is searched next: its first entries are asked for now, so that
+            // the memory fetch overlaps the alignment.
+            const EvalScratch::Neighbour* list = sc.neighbours.data() + sc.neighbourStart[jFace];
+            __builtin_prefetch(list);
+            __builtin_prefetch(list + 5);
+            // The compact axes are aligned; the records take them when the walks end.
+            EvalScratch::Axes& ja = sc.faceAxes[jFace];
+            const EvalScratch::Axes& ia = sc.faceAxes[cur.face];
+            AlignMapFaces(mesh, cur.face, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
+        } else {
+            AlignNeighbour(mesh, cur.frame, j, ca, cb);
+        }
+        const MNFace& next = mesh.f[jFace];
         if (next.GetFlag(MN_DEAD) || next.GetFlag(MESH_DONE)) continue;
-        mesh.f[frames[j].face].SetFlag(MESH_DONE);
-        stack.push_back(j);
+        markDone(jFace);
+        stack.push_back({j, jFace, jEdge});
     }
 }

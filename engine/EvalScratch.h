@@ -26,10 +26,25 @@ struct EvalScratch {
     std::vector<char> skipped;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
-    // Continuity: while a pass walks, the frames of vertex v are
-    // vertexFrames[vertexFrameStart[v] .. vertexFrameStart[v + 1]), in frame order.
+    // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
+    // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
+    // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face
+    // and faceAxes the axes of each face's frame. All are by face, as the walk moves from face to
+    // face, so that a search reads a few nearby entries instead of the large frame records.
+    struct Neighbour {
+        int frame, face, edge;
+    };
+    struct Axes {
+        Point3 x, y;
+    };
     bool continuityIndexed = false;
-    std::vector<int> vertexFrameStart, vertexFrames;
-    std::vector<int> neighbourCandidates;
-    std::vector<int> frameFace, frameEdge;  // each frame's face and orienting edge
+    std::vector<int> vertexFrameStart;
+    std::vector<Neighbour> vertexFrames;
+    std::vector<int> neighbourStart;
+    std::vector<Neighbour> neighbours;
+    std::vector<int> faceFrame;  // the frame of each face, or -1
+    std::vector<Axes> faceAxes;
+    std::vector<char> faceDone;
+    std::vector<Neighbour> walkStack;
+    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
 };

@@ -219,6 +219,15 @@ private:
     // While continuity walks, the scratch holds the frames around each vertex, in frame order.
     // Only frames whose faces share a vertex can be neighbours, so the search looks at those alone.
     void IndexFramesByVertex(const MNMesh& mesh);
+    // The search of FindContinuityNeighbour from frame a, whose face and orienting edge are given;
+    // also gives the neighbour's face and orienting edge. While the walk is indexed it reads the
+    // face's candidate list, else it scans every frame.
+    int SearchNeighbour(MNMesh& mesh, int a, int aFace, int aEdge, int& sharedEdge, int& cornerA, int& cornerB,
+                        int& priority, int& bFace, int& bEdge);
+    // The alignment of AlignNeighbour on the two faces and the frames' axes; answers 1 when u was
+    // reversed plus 2 when v was.
+    int AlignMapFaces(MNMesh& mesh, int aFace, int bFace, const Point3& ax, const Point3& ay, Point3& bx, Point3& by,
+                      int cornerA, int cornerB);
 
 public:
 

@@ -175,13 +175,17 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
 
 Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const Point3* translation,
                                   Point3* centre) const {
-    Matrix3 m = r.frame;
+    // The frame's own inverse is kept in the record; a moved origin needs a new one.
+    Matrix3 m;
     if (translation) {
+        m = r.frame;
         m.SetRow(3, *translation);
         m.ValidateFlags();
+        m = Inverse(m);
+    } else {
+        m = r.frameInv;
     }
     const float a = angle * 0.0174532924f;
-    m = Inverse(m);
     const Point3 half(p.width / 2.0f, p.height / 2.0f, p.length / 2.0f);
     const Point3 toUnit(1.0f / half.x, 1.0f / half.y, 1.0f / half.z);
     const Point3 offsets(-uOffset, -vOffset, -wOffset);
@@ -463,7 +467,14 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         if (mesh.f[frames[d].face].GetFlag(MESH_DONE)) continue;
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
-    Scratch().continuityIndexed = false;
+    // Indexed walks aligned the compact axes: the records take them back.
+    EvalScratch& sc = Scratch();
+    if (sc.continuityIndexed)
+        for (FaceFrame& fr : frames) {
+            fr.axisX = sc.faceAxes[fr.face].x;
+            fr.axisY = sc.faceAxes[fr.face].y;
+        }
+    sc.continuityIndexed = false;
     SelectWorkingFaces(mesh);
 }
 

@@ -49,6 +49,12 @@ TEST(ContinuityOracle, NeighbourIndexMatchesFullScanOnRandomMeshes) {
                 for (int g = 0; g < static_cast<int>(k.levels.size()); ++g) k.PropagateContinuity(mesh, d, g, false);
         ASSERT_EQ(mesh.m[1].VNum(), expected.m[1].VNum());
         for (int v = 0; v < mesh.m[1].VNum(); ++v) EXPECT_EQ(mesh.m[1].v[v], expected.m[1].v[v]) << v;
+        // The frames keep the axes the walks reversed, for the tools that read them afterwards.
+        ASSERT_EQ(fast.mod->frames.size(), k.frames.size());
+        for (size_t i = 0; i < k.frames.size(); ++i) {
+            EXPECT_EQ(fast.mod->frames[i].axisX, k.frames[i].axisX) << i;
+            EXPECT_EQ(fast.mod->frames[i].axisY, k.frames[i].axisY) << i;
+        }
     }
 }
 
