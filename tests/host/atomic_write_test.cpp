@@ -4,6 +4,8 @@
 #include "host/AtomicWrite.h"
 #include "host/ObjFile.h"
 
+#include "support/TempFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,33 +26,7 @@ using kvhost::WriteFileAtomically;
 
 namespace {
 
-class WriterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kelvane-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string P(const std::string& name) const { return (dir_ / name).string(); }
-    static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    static std::string Get(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    // Every name in the folder and its subfolders, sorted: no temporary file may be left.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            out.push_back(e.path().lexically_relative(dir_).string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    fs::path dir_;
-};
+using WriterTest = kvtest::TempFolderTest;
 
 TEST_F(WriterTest, SymlinksHaveTheirTargetReplaced) {
     fs::create_directories(P("sub"));

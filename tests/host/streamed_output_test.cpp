@@ -3,6 +3,8 @@
 #include "host/AtomicWrite.h"
 #include "host/ObjFile.h"
 
+#include "support/TempFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,31 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StreamedOutput : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kelvane-stream-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string P(const std::string& name) const { return (dir_ / name).string(); }
-    static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    static std::string Get(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    fs::path dir_;
-};
+using StreamedOutput = kvtest::TempFolderTest;
 
 // Where two texts first differ, for a message that does not print megabytes.
 std::string FirstDifference(const std::string& a, const std::string& b) {
