@@ -183,13 +183,28 @@ Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int ver
         return Matrix3();
     const int start = vertex;
     const int other = OtherEdgeVertex(mesh, edge, vertex);
-    const int third = FindThirdVertex(mesh, face, start, other);
     const MNMap* map = mesh.M(channel);
     if (!map || face >= map->FNum()) return Matrix3();
+    // One pass over the corners finds those at start and other and the first one off their
+    // line (the vertex FindThirdVertex picks; a corner's first occurrence, as FaceVertexIndex).
+    const MNFace& f = mesh.f[face];
+    const Point3 a = mesh.P(start);
+    const Point3 d = Normalize(mesh.P(other) - a);
+    int cs = -1, co = -1, ct = -1;
+    for (int i = 0; i < f.deg; ++i) {
+        const int w = f.vtx[i];
+        if (w == start) {
+            if (cs < 0) cs = i;
+        } else if (w == other) {
+            if (co < 0) co = i;
+        } else if (ct < 0) {
+            const Point3 e = Normalize(mesh.P(w) - a);
+            if (1.0f - std::fabs(d % e) >= 1e-4f) ct = i;
+        }
+    }
     const MNMapFace& mf = map->f[face];
-    // Coordinate of the face's corner at vertex v, or none when v is not a mapped corner.
-    auto corner = [&](int v, Point3& out) {
-        const int i = v < 0 ? -1 : FaceVertexIndex(mesh, face, v);
+    // Coordinate of the map corner i, or none when it is not a mapped corner.
+    auto corner = [&](int i, Point3& out) {
         if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return false;
         const int t = mf.tv[i];
         if (t < 0 || t >= map->VNum()) return false;
@@ -197,6 +212,6 @@ Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int ver
         return true;
     };
     Point3 A, B, T;
-    if (!corner(start, A) || !corner(other, B) || !corner(third, T)) return Matrix3();
+    if (!corner(cs, A) || !corner(co, B) || !corner(ct, T)) return Matrix3();
     return FrameFromPoints(A, B, T);
 }

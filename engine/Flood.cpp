@@ -75,9 +75,11 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
                 const int i = literalScans ? c : neighbours[c].first;
                 if (i == top.frame) continue;
                 const int f = literalScans ? frames[i].face : neighbours[c].second;
-                if (mesh.f[f].GetFlag(MESH_DONE) || SharedEdge(mesh, s, f) < 0) continue;
+                if (mesh.f[f].GetFlag(MESH_DONE)) continue;
+                const int edge = SharedEdge(mesh, s, f);
+                if (edge < 0) continue;
                 joined.emplace_back(i, f);
-                UnfoldFace(mesh, mapCh, s, f);
+                UnfoldFaceAcross(mesh, mapCh, s, f, edge);
                 mesh.f[f].SetFlag(MESH_DONE);
             }
             top.end = joined.size();
@@ -116,7 +118,8 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
             if (cf.GetFlag(MN_DEAD) || cf.GetFlag(MESH_DONE)) continue;
             int ia = 0, ib = 0;
             if (!CommonFaceVertex(mesh.f[s.face], cf, ia, ib)) continue;
-            if (SharedEdge(mesh, s.face, c.face) < 0) continue;
+            const int edge = SharedEdge(mesh, s.face, c.face);
+            if (edge < 0) continue;
             const bool faceTest = parallelFace && IsParallel(s.normal, c.normal, trshFace, true);
             const bool edgeTest = parallel && IsParallel(s.axisX, c.axisX, trsh, false);
             const bool smoothTest = MatchSmoothGroups(mesh.f[s.face], cf);
@@ -125,7 +128,7 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
                                                  (smoothTest || !bySmooth));
             if (!joins) continue;
             mesh.f[c.face].SetFlag(MESH_DONE);
-            UnfoldFace(mesh, mapCh, s.face, c.face);
+            UnfoldFaceAcross(mesh, mapCh, s.face, c.face, edge);
             top.remembered.push_back(ci);
             // "Progressive" floods from the joined face at once, before the scan goes on.
             if (progressiveContinuity) stack.emplace_back(ci);

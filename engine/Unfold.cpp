@@ -51,17 +51,25 @@ void TransformUVFace(MNMap& map, int face, const Matrix3& m) {
 int UnfoldFace(MNMesh& mesh, int channel, int F, int G) {
     const int edge = SharedEdge(mesh, F, G);
     if (edge < 0) return -1;
+    UnfoldFaceAcross(mesh, channel, F, G, edge);
+    return edge;
+}
+
+void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge) {
     MNMap* map = mesh.M(channel);
-    if (!map) return edge;
+    if (!map) return;
     const int start = mesh.e[edge].v1;
     const Matrix3 MF = FaceUVFrame(mesh, channel, F, edge, start);
     const Matrix3 MG = FaceUVFrame(mesh, channel, G, edge, start);
     // A frame without three independent axes cannot place the face: it stays where it is.
-    if (IsDegenerateFrame(MF) || IsDegenerateFrame(MG)) return edge;
-    Matrix3 S;
-    S.Scale(Point3(1.0f, -1.0f, 1.0f), false);
+    if (IsDegenerateFrame(MF) || IsDegenerateFrame(MG)) return;
+    // The mirror across the edge's line, built once.
+    static const Matrix3 S = [] {
+        Matrix3 m;
+        m.Scale(Point3(1.0f, -1.0f, 1.0f), false);
+        return m;
+    }();
     const Matrix3 T = Inverse(MG) * S * MF;
-    if (IsDegenerateFrame(T)) return edge;
+    if (IsDegenerateFrame(T)) return;
     TransformUVFace(*map, G, T);
-    return edge;
 }

@@ -16,3 +16,5 @@ void TransformUVFace(MNMap& map, int face, const Matrix3& m);
 // Returns the shared edge, or -1 (nothing changed) when they share none. A face whose UV frame is
 // degenerate is left as it was.
 int UnfoldFace(MNMesh& mesh, int channel, int F, int G);
+// The same across an edge the caller knows F and G share.
+void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge);
