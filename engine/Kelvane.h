@@ -251,6 +251,10 @@ private:
     Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,
                              Point3* centre) const;
     Projection SizeWithoutRequests(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax) const;
+    // The two halves of sizing shared by both: the fit from the box (answers the extent used by
+    // the fit requests) and the "Auto width" and zero-size rules.
+    Point3 FitExtent(Projection& p, const Point3& boxMin, const Point3& boxMax) const;
+    void FinishSize(Projection& p, const FaceFrame& leader) const;
     int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred, bool markDone);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);

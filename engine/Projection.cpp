@@ -124,19 +124,9 @@ Kelvane::Projection Kelvane::SizeProjection(const MNMesh& mesh, const FaceFrame&
         }
         imageAspectRequested = false;
     }
-    float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
-    if (fit) {
-        if (prop) {
-            dx *= kProp;
-            dy *= kProp;
-            dz *= kProp;
-        }
-        p.width = std::fabs(dx);
-        p.height = std::fabs(dy);
-        p.length = std::fabs(dz);
-    }
+    const Point3 d = FitExtent(p, boxMin, boxMax);
     if (fitHeightRequested) {
-        p.height = std::fabs(dy);
+        p.height = std::fabs(d.y);
         p.width = p.height * kProp;
         if (std::isfinite(p.height) && std::isfinite(p.width)) {
             pblock->SetValue(PARAM_HEIGHT, t, p.height);
@@ -145,7 +135,7 @@ Kelvane::Projection Kelvane::SizeProjection(const MNMesh& mesh, const FaceFrame&
         fitHeightRequested = false;
     }
     if (fitWidthRequested) {
-        p.width = std::fabs(dx);
+        p.width = std::fabs(d.x);
         p.height = p.width / kProp;
         if (std::isfinite(p.height) && std::isfinite(p.width)) {
             pblock->SetValue(PARAM_HEIGHT, t, p.height);
@@ -153,14 +143,7 @@ Kelvane::Projection Kelvane::SizeProjection(const MNMesh& mesh, const FaceFrame&
         }
         fitWidthRequested = false;
     }
-    if (autoWidth) {
-        p.height = r.edgeLength / width;
-        p.width = p.height * kProp;
-        p.length = height;
-    }
-    if (p.height == 0.0f) p.height = 1e-6f;
-    if (p.width == 0.0f) p.width = 1e-6f;
-    if (p.length == 0.0f) p.length = 1e-6f;
+    FinishSize(p, r);
     appliedWidth = p.width;
     appliedHeight = p.height;
     appliedLength = p.length;
@@ -204,10 +187,8 @@ Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const
     return m;
 }
 
-Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point3& boxMin,
-                                                 const Point3& boxMax) const {
-    // SizeProjection with no request pending: the fit, "Auto width" and the zero sizes.
-    Projection p{width, height, length, Matrix3()};
+Point3 Kelvane::FitExtent(Projection& p, const Point3& boxMin, const Point3& boxMax) const {
+    // The box's extent (times "kProp" when fitting with "Prop"); with "Fit" it is the size.
     float dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
     if (fit) {
         if (prop) {
@@ -219,6 +200,11 @@ Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point
         p.height = std::fabs(dy);
         p.length = std::fabs(dz);
     }
+    return Point3(dx, dy, dz);
+}
+
+void Kelvane::FinishSize(Projection& p, const FaceFrame& r) const {
+    // "Auto width" sizes from the orienting edge; a zero size becomes a tiny one.
     if (autoWidth) {
         p.height = r.edgeLength / width;
         p.width = p.height * kProp;
@@ -227,6 +213,14 @@ Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point
     if (p.height == 0.0f) p.height = 1e-6f;
     if (p.width == 0.0f) p.width = 1e-6f;
     if (p.length == 0.0f) p.length = 1e-6f;
+}
+
+Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point3& boxMin,
+                                                 const Point3& boxMax) const {
+    // SizeProjection with no request pending, writing nothing: safe on the per-face threads.
+    Projection p{width, height, length, Matrix3()};
+    FitExtent(p, boxMin, boxMax);
+    FinishSize(p, r);
     return p;
 }
 
