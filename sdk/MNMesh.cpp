@@ -135,19 +135,6 @@ bool MNMesh::Build(const std::vector<Point3>& points, const std::vector<std::vec
     return true;
 }
 
-Point3 MNMesh::GetFaceNormal(int face, bool normalize) const {
-    const MNFace& fc = f[face];
-    Point3 n(0.0f, 0.0f, 0.0f);
-    for (int i = 0; i < fc.deg; ++i) {
-        const Point3& a = v[fc.vtx[i]].p;
-        const Point3& b = v[fc.vtx[(i + 1) % fc.deg]].p;
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return normalize ? Normalize(n) : n;
-}
-
 namespace {
 
 // Calls fn(toIndex) for every component of toLevel that is, or touches, from component i.
@@ -237,16 +224,6 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
         if (c.flags != before) ++changed;
     }
     return changed;
-}
-
-void MNMesh::ClearVFlags(DWORD fl) {
-    for (MNVert& x : v) x.ClearFlag(fl);
-}
-void MNMesh::ClearEFlags(DWORD fl) {
-    for (MNEdge& x : e) x.ClearFlag(fl);
-}
-void MNMesh::ClearFFlags(DWORD fl) {
-    for (MNFace& x : f) x.ClearFlag(fl);
 }
 
 bool MNMesh::PrepareMapChannel(int channel) {

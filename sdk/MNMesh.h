@@ -128,16 +128,33 @@ public:
 
     // Normal of a face by Newell's method (finite for degenerate faces): a unit vector when normalize
     // is set, else the raw sum, whose length is twice the face's area.
-    Point3 GetFaceNormal(int face, bool normalize = false) const;
+    Point3 GetFaceNormal(int face, bool normalize = false) const {
+        const MNFace& fc = f[face];
+        Point3 n(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < fc.deg; ++i) {
+            const Point3& a = v[fc.vtx[i]].p;
+            const Point3& b = v[fc.vtx[(i + 1) % fc.deg]].p;
+            n.x += (a.y - b.y) * (a.z + b.z);
+            n.y += (a.z - b.z) * (a.x + b.x);
+            n.z += (a.x - b.x) * (a.y + b.y);
+        }
+        return normalize ? Normalize(n) : n;
+    }
 
     // Sets (or clears) toFlag on every component of toLevel that is, or touches, a component of
     // fromLevel carrying fromFlag; with ampersand only where every touching component carries it.
     // Returns the number of components changed.
     int PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DWORD fromFlag, BOOL ampersand = FALSE,
                                 BOOL set = TRUE);
-    void ClearVFlags(DWORD fl);
-    void ClearEFlags(DWORD fl);
-    void ClearFFlags(DWORD fl);
+    void ClearVFlags(DWORD fl) {
+        for (MNVert& x : v) x.ClearFlag(fl);
+    }
+    void ClearEFlags(DWORD fl) {
+        for (MNEdge& x : e) x.ClearFlag(fl);
+    }
+    void ClearFFlags(DWORD fl) {
+        for (MNFace& x : f) x.ClearFlag(fl);
+    }
 
     // Writes planar coordinates on a channel for every live face (only the MN_SEL ones with
     // useSel). Each mapped corner gets a new map vertex of its own; other faces keep theirs. A

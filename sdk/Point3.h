@@ -41,8 +41,13 @@ inline Point3 operator*(float f, const Point3& p) { return p * f; }
 inline float Length(const Point3& p) { return p.Length(); }
 inline float DotProd(const Point3& a, const Point3& b) { return a % b; }
 inline Point3 CrossProd(const Point3& a, const Point3& b) { return a ^ b; }
-// Unit vector; a zero or non-finite-length vector gives (0, 0, 0) so results stay finite.
-Point3 Normalize(const Point3& p);
+// Unit vector; a zero or non-finite-length vector gives (0, 0, 0) so results stay finite. Double
+// precision keeps very large and very small vectors from overflowing or vanishing.
+inline Point3 Normalize(const Point3& p) {
+    const double len = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+    if (!(len > 0.0) || !std::isfinite(len)) return {0.0f, 0.0f, 0.0f};
+    return {static_cast<float>(p.x / len), static_cast<float>(p.y / len), static_cast<float>(p.z / len)};
+}
 
 using UVVert = Point3;
 
