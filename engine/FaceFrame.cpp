@@ -55,11 +55,21 @@ int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFi
 
 FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
                             int forcedEdge) {
+    Point3 faceCentroid;
+    float chosenLength = 0.0f;
+    const int chosen = ChooseFaceEdge(mesh, faceIndex, lengthRule, selectedFirst, faceCentroid, chosenLength);
+    return BuildWithEdge(mesh, faceIndex, chosen, faceCentroid, chosenLength, edgeCenter, mapCh, forcedEdge);
+}
+
+FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge, const Point3& faceCentroid,
+                                    float chosenLength, int edgeCenter, int mapCh, int forcedEdge) {
     face = faceIndex;
     orderKey = -1;
     mapChannel = -1;
     uvValid = false;
-    edge = ChooseFaceEdge(mesh, faceIndex, lengthRule, selectedFirst, centroid, edgeLength);
+    centroid = faceCentroid;
+    edgeLength = chosenLength;
+    edge = chosenEdge;
     if (forcedEdge >= 0 && forcedEdge < mesh.ENum()) edge = forcedEdge;
     if (edge < 0) {
         // A face without edges: a frame at its centroid, never mapped from an edge.

@@ -33,11 +33,22 @@ struct FaceFrame {
     // edge, vertices, channel), never pointers, so it stays safe to read after mesh changes.
     FaceFrame& Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
                      int forcedEdge);
+    // The same with the orienting edge already chosen: what ChooseFaceEdge gave for the face
+    // (edge, centroid, edge length), so that a pass that chose it to order the faces does not
+    // choose it again.
+    FaceFrame& BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge, const Point3& faceCentroid,
+                             float chosenLength, int edgeCenter, int mapCh, int forcedEdge);
     // The UV side of the record; uvValid tells whether it could be built.
     void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter);
     // Whether the mouse lies inside the record's face on screen, the face read by index from mesh
     // (one with the positions of the mesh the record was built on), its corners through tm.
     bool HitTest(const MNMesh& mesh, ViewExp* vp, IPoint2 m, const Matrix3& tm) const;
+};
+
+// The orienting edge of a face as ChooseFaceEdge gives it, with the face's centroid.
+struct ChosenEdge {
+    int edge = -1;
+    Point3 centroid;
 };
 
 // The orienting edge of a face by the length rule; also the face's centroid and that edge's length.

@@ -68,24 +68,29 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyFace.push_back(f);
     const int n = static_cast<int>(sc.keyFace.size());
     sc.keys.resize(static_cast<size_t>(n));
+    sc.keyEdge.resize(static_cast<size_t>(n));
     ParallelFor(n, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
-            Point3 centroid;
             FrameSortKey& key = sc.keys[k];
-            const int edge = ChooseFaceEdge(mesh, sc.keyFace[k], type, true, centroid, key.edgeLength);
+            ChosenEdge& chosen = sc.keyEdge[k];
+            const int edge = ChooseFaceEdge(mesh, sc.keyFace[k], type, true, chosen.centroid, key.edgeLength);
+            chosen.edge = edge;
             key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
             key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
         }
     });
     FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
-    // Fresh records, then each built on its own (independent of the others).
+    // Fresh records, then each built on its own (independent of the others) from its key's edge.
     frames.resize(static_cast<size_t>(n));
     ParallelFor(n, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             FaceFrame& fr = frames[k];
             if (k < reusedFrames) fr = FaceFrame();
-            fr.Build(mesh, sc.keyFace[sc.order[k]], type, edgeCenter, true, mapCh, -1);
-            fr.orderKey = sc.keys[sc.order[k]].orderKey;
+            const int key = sc.order[k];
+            const ChosenEdge& chosen = sc.keyEdge[key];
+            fr.BuildWithEdge(mesh, sc.keyFace[key], chosen.edge, chosen.centroid, sc.keys[key].edgeLength, edgeCenter,
+                             mapCh, -1);
+            fr.orderKey = sc.keys[key].orderKey;
         }
     });
 }
