@@ -245,10 +245,15 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
     const int count = n - start;
     sc.firstVert.resize(static_cast<size_t>(count) + 1);
     sc.skipped.assign(static_cast<size_t>(count), 0);
+    // Each face's corner count gathered on the threads, then summed into start positions.
+    ParallelFor(count, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) sc.firstVert[k] = std::max(mesh.f[frames[start + k].face].deg, 0);
+    });
     size_t total = map->v.size();
     for (int k = 0; k < count; ++k) {
+        const int corners = sc.firstVert[k];
         sc.firstVert[k] = static_cast<int>(total);
-        total += static_cast<size_t>(std::max(mesh.f[frames[start + k].face].deg, 0));
+        total += static_cast<size_t>(corners);
     }
     map->v.resize(total);
     const size_t centreBase = mapCenters.size();
@@ -265,7 +270,9 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
             Point3 centre;
             p.tm = ProjectionMatrix(p, r, origin, &centre);
             if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
-            const MNFace& fc = mesh.f[r.face];
+            MNFace& fc = mesh.f[r.face];
+            // Every frame has a face of its own, so each thread marks only its own faces.
+            if (markDone) fc.SetFlag(MESH_DONE);
             if (!MatrixIsFinite(p.tm) || fc.GetFlag(MN_DEAD)) {
                 sc.skipped[k] = 1;
                 continue;
@@ -280,9 +287,11 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
             }
         }
     });
-    // Close up the vertices of faces that were not mapped.
+    // Close up the vertices of faces that were not mapped, from the first of them on.
     int shift = 0;
-    for (int k = 0; k < count; ++k) {
+    const int firstSkipped =
+        static_cast<int>(std::find(sc.skipped.begin(), sc.skipped.end(), char(1)) - sc.skipped.begin());
+    for (int k = firstSkipped; k < count; ++k) {
         const MNFace& fc = mesh.f[frames[start + k].face];
         if (sc.skipped[k]) {
             shift += std::max(fc.deg, 0);
@@ -296,8 +305,6 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
         }
     }
     map->v.resize(total - static_cast<size_t>(shift));
-    if (markDone)
-        for (int k = start; k < n; ++k) mesh.f[frames[k].face].SetFlag(MESH_DONE);
     // The sizes of the last projection are the ones applied.
     const FaceFrame& last = frames.back();
     Point3 boxMin, boxMax;
