@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,21 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     for (int f = 0; f < mesh.FNum(); ++f)
         if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyFace.push_back(f);
     const int n = static_cast<int>(sc.keyFace.size());
+    // Fresh records: growing the array touches every new page, a long serial step on a first
+    // evaluation, so a large growth runs beside the key pass and the sort (neither reads it). The
+    // thread is joined before the records are built, or on the way out of an exception.
+    std::jthread grow;
+    std::exception_ptr growFailed;
+    if (n - reusedFrames >= 16384)
+        grow = std::jthread([&] {
+            try {
+                frames.resize(static_cast<size_t>(n));
+            } catch (...) {
+                growFailed = std::current_exception();
+            }
+        });
+    else
+        frames.resize(static_cast<size_t>(n));
     sc.keys.resize(static_cast<size_t>(n));
     sc.keyEdge.resize(static_cast<size_t>(n));
     ParallelFor(n, [&](int begin, int end) {
@@ -80,8 +97,9 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         }
     });
     FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
-    // Fresh records, then each built on its own (independent of the others) from its key's edge.
-    frames.resize(static_cast<size_t>(n));
+    if (grow.joinable()) grow.join();
+    if (growFailed) std::rethrow_exception(growFailed);
+    // Each record built on its own (independent of the others) from its key's edge.
     ParallelFor(n, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             FaceFrame& fr = frames[k];
