@@ -1,11 +1,63 @@
 #include "engine/FrameOrder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 bool EdgeSelected(const MNMesh& mesh, const FaceFrame& f) {
     return f.edge >= 0 && f.edge < mesh.ENum() && mesh.e[f.edge].GetFlag(MN_SEL);
+}
+
+// Below this many positions a comparison sort is as quick as counting.
+constexpr std::ptrdiff_t kRadixMin = 4096;
+
+// Stable sort of positions by an unsigned key, ascending: the key and the position are packed in
+// one word and counted 11 bits at a time from the lowest; a digit every word shares is skipped.
+template <class KeyOf>
+void StableRadixSort(std::vector<int>::iterator first, std::vector<int>::iterator last, KeyOf keyOf) {
+    const size_t n = static_cast<size_t>(last - first);
+    std::vector<std::uint64_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i)
+        a[i] = (std::uint64_t{keyOf(first[i])} << 32) | static_cast<std::uint32_t>(first[i]);
+    for (int shift = 32; shift < 64; shift += 11) {
+        std::vector<size_t> count(2048, 0);
+        for (std::uint64_t v : a) ++count[(v >> shift) & 2047];
+        if (count[(a[0] >> shift) & 2047] == n) continue;
+        size_t sum = 0;
+        for (size_t& c : count) sum += std::exchange(c, sum);
+        for (std::uint64_t v : a) b[count[(v >> shift) & 2047]++] = v;
+        a.swap(b);
+    }
+    for (size_t i = 0; i < n; ++i) first[i] = static_cast<int>(static_cast<std::uint32_t>(a[i]));
+}
+
+// An unsigned key in the order of the lengths (-0 and +0 alike); lengths must not be NaN.
+std::uint32_t AscendingLengthKey(float f) {
+    if (f == 0.0f) f = 0.0f;
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Stable sort of positions by edge length, longer first for lengthRule 1: counting on the
+// lengths' bits when there are many and none is NaN (NaN orders nothing), else comparing.
+void SortByLength(const FrameSortKey* k, std::vector<int>::iterator first, std::vector<int>::iterator last,
+                  int lengthRule) {
+    const bool anyNaN = std::any_of(first, last, [k](int i) { return std::isnan(k[i].edgeLength); });
+    if (last - first >= kRadixMin && !anyNaN) {
+        if (lengthRule == 1)
+            StableRadixSort(first, last, [k](int i) { return ~AscendingLengthKey(k[i].edgeLength); });
+        else
+            StableRadixSort(first, last, [k](int i) { return AscendingLengthKey(k[i].edgeLength); });
+    } else if (lengthRule == 1) {
+        std::stable_sort(first, last, [k](int a, int b) { return k[a].edgeLength > k[b].edgeLength; });
+    } else {
+        std::stable_sort(first, last, [k](int a, int b) { return k[a].edgeLength < k[b].edgeLength; });
+    }
 }
 }  // namespace
 
@@ -53,28 +105,29 @@ void OrderFrames(const MNMesh& mesh, std::vector<FaceFrame>& frames, bool haveLo
 
 void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, bool loop, int lengthRule,
                     std::vector<int>& order) {
-    // The comparisons of OrderFrames, on the keys.
+    // The order of OrderFrames, on the keys: the same stable sorts, or for many keys a stable
+    // partition and stable counting sorts that give the same order.
     order.resize(keys.size());
     std::iota(order.begin(), order.end(), 0);
     const FrameSortKey* k = keys.data();
-    if (haveLoopEdges)
-        std::stable_sort(order.begin(), order.end(), [k](int a, int b) {
-            return k[a].orderKey >= 0 && (k[b].orderKey == -1 || k[b].orderKey > k[a].orderKey);
-        });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [k](int a, int b) { return k[a].edgeSelected && !k[b].edgeSelected; });
+    const bool many = static_cast<std::ptrdiff_t>(order.size()) >= kRadixMin;
+    if (haveLoopEdges) {
+        // Loop positions ascending, frames without one (key -1) last.
+        const bool plainKeys = std::all_of(keys.begin(), keys.end(), [](const FrameSortKey& x) { return x.orderKey >= -1; });
+        if (many && plainKeys)
+            StableRadixSort(order.begin(), order.end(),
+                            [k](int i) { return static_cast<std::uint32_t>(k[i].orderKey); });
+        else
+            std::stable_sort(order.begin(), order.end(), [k](int a, int b) {
+                return k[a].orderKey >= 0 && (k[b].orderKey == -1 || k[b].orderKey > k[a].orderKey);
+            });
+    } else {
+        std::stable_partition(order.begin(), order.end(), [k](int i) { return k[i].edgeSelected; });
+    }
     if (loop) return;
     const auto blockEnd = std::find_if(order.begin(), order.end(), [k](int i) { return !k[i].edgeSelected; });
-    if (lengthRule == 1) {
-        auto longer = [k](int a, int b) { return k[a].edgeLength > k[b].edgeLength; };
-        std::stable_sort(order.begin(), blockEnd, longer);
-        std::stable_sort(blockEnd, order.end(), longer);
-    } else {
-        auto shorter = [k](int a, int b) { return k[a].edgeLength < k[b].edgeLength; };
-        std::stable_sort(order.begin(), blockEnd, shorter);
-        std::stable_sort(blockEnd, order.end(), shorter);
-    }
+    SortByLength(k, order.begin(), blockEnd, lengthRule);
+    SortByLength(k, blockEnd, order.end(), lengthRule);
 }
 
 void MoveGlobalFrameFirst(const MNMesh& mesh, std::vector<FaceFrame>& frames) {

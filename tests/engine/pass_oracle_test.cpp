@@ -87,19 +87,22 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
 TEST(PassOracle, PassOrderOnKeysMatchesSortingTheRecords) {
     kvtest::Rng rng(7);
     for (int round = 0; round < 200; ++round) {
-        const int n = rng.Below(40);
+        // Every fifth round has enough frames for the order to be found by counting; half of
+        // those without NaN lengths, which are left to comparisons.
+        const int n = round % 5 == 0 ? 4096 + rng.Below(3000) : rng.Below(40);
+        const int lengthChoices = round % 10 == 0 ? 8 : 9;
         MNMesh mesh;
         mesh.e.resize(static_cast<size_t>(n));
         std::vector<FaceFrame> frames(static_cast<size_t>(n));
         std::vector<FrameSortKey> keys(static_cast<size_t>(n));
-        const float lengths[] = {1.0f, 2.0f, 2.0f, 3.0f, NAN, 0.0f};
+        const float lengths[] = {1.0f, 2.0f, 2.0f, 3.0f, 0.0f, -0.0f, INFINITY, 1e-30f, NAN};
         for (int i = 0; i < n; ++i) {
             FaceFrame& f = frames[i];
             f.face = i;
             f.edge = rng.Below(5) ? i : -1;
             if (f.edge >= 0 && rng.Below(3) == 0) mesh.e[i].SetFlag(MN_SEL);
-            f.orderKey = rng.Below(3) ? -1 : rng.Below(6);
-            f.edgeLength = lengths[rng.Below(6)];
+            f.orderKey = rng.Below(3) ? -1 : rng.Below(n > 100 ? 3000 : 6);
+            f.edgeLength = lengths[rng.Below(lengthChoices)] * (n > 100 ? 1.0f + rng.Below(50) : 1.0f);
             keys[i] = {f.orderKey, f.edgeLength, f.edge >= 0 && mesh.e[i].GetFlag(MN_SEL)};
         }
         const bool haveLoop = rng.Below(2), loop = rng.Below(2);
