@@ -16,17 +16,20 @@ bool EdgeSelected(const MNMesh& mesh, const FaceFrame& f) {
 constexpr std::ptrdiff_t kRadixMin = 4096;
 
 // Stable sort of positions by an unsigned key, ascending: the key and the position are packed in
-// one word and counted 11 bits at a time from the lowest; a digit every word shares is skipped.
+// one word and counted 11 bits at a time from the lowest; a digit every word shares is skipped,
+// and positions already in order are left as they are.
 template <class KeyOf>
 void StableRadixSort(std::vector<int>::iterator first, std::vector<int>::iterator last, KeyOf keyOf) {
+    if (std::is_sorted(first, last, [&keyOf](int x, int y) { return keyOf(x) < keyOf(y); })) return;
     const size_t n = static_cast<size_t>(last - first);
-    std::vector<std::uint64_t> a(n), b(n);
+    std::vector<std::uint64_t> a(n), b;
     for (size_t i = 0; i < n; ++i)
         a[i] = (std::uint64_t{keyOf(first[i])} << 32) | static_cast<std::uint32_t>(first[i]);
     for (int shift = 32; shift < 64; shift += 11) {
         std::vector<size_t> count(2048, 0);
         for (std::uint64_t v : a) ++count[(v >> shift) & 2047];
         if (count[(a[0] >> shift) & 2047] == n) continue;
+        b.resize(n);
         size_t sum = 0;
         for (size_t& c : count) sum += std::exchange(c, sum);
         for (std::uint64_t v : a) b[count[(v >> shift) & 2047]++] = v;
