@@ -53,24 +53,38 @@ int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFi
     return chosen;
 }
 
-FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
-                            int forcedEdge) {
-    Point3 faceCentroid;
-    float chosenLength = 0.0f;
-    const int chosen = ChooseFaceEdge(mesh, faceIndex, lengthRule, selectedFirst, faceCentroid, chosenLength);
-    return BuildWithEdge(mesh, faceIndex, chosen, faceCentroid, chosenLength, edgeCenter, mapCh, forcedEdge);
+float ChooseFrameEdge(const MNMesh& mesh, int lengthRule, bool selectedFirst, ChosenEdge& chosen) {
+    float length = 0.0f;
+    chosen.edge = ChooseFaceEdge(mesh, chosen.face, lengthRule, selectedFirst, chosen.centroid, length);
+    chosen.v1 = chosen.edge >= 0 ? mesh.e[chosen.edge].v1 : -1;
+    chosen.v2 = chosen.edge >= 0 ? mesh.e[chosen.edge].v2 : -1;
+    chosen.normal = mesh.GetFaceNormal(chosen.face, true);
+    return length;
 }
 
-FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge, const Point3& faceCentroid,
-                                    float chosenLength, int edgeCenter, int mapCh, int forcedEdge) {
-    face = faceIndex;
+FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
+                            int forcedEdge) {
+    ChosenEdge chosen;
+    chosen.face = faceIndex;
+    const float chosenLength = ChooseFrameEdge(mesh, lengthRule, selectedFirst, chosen);
+    return BuildWithEdge(mesh, chosen, chosenLength, edgeCenter, mapCh, forcedEdge);
+}
+
+FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, const ChosenEdge& chosen, float chosenLength, int edgeCenter,
+                                    int mapCh, int forcedEdge) {
+    face = chosen.face;
     orderKey = -1;
     mapChannel = -1;
     uvValid = false;
-    centroid = faceCentroid;
+    centroid = chosen.centroid;
     edgeLength = chosenLength;
-    edge = chosenEdge;
-    if (forcedEdge >= 0 && forcedEdge < mesh.ENum()) edge = forcedEdge;
+    edge = chosen.edge;
+    int first = chosen.v1, second = chosen.v2;
+    if (forcedEdge >= 0 && forcedEdge < mesh.ENum()) {
+        edge = forcedEdge;
+        first = mesh.e[edge].v1;
+        second = mesh.e[edge].v2;
+    }
     if (edge < 0) {
         // A face without edges: a frame at its centroid, never mapped from an edge.
         originVert = otherVert = -1;
@@ -79,7 +93,6 @@ FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge,
         frameInv = Inverse(frame);
         return *this;
     }
-    const int first = mesh.e[edge].v1, second = mesh.e[edge].v2;
     switch (edgeCenter) {
     case EDGE_CENTER_SECOND:
         originVert = second;
@@ -102,7 +115,7 @@ FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge,
     originPos = mesh.P(originVert);
     otherPos = mesh.P(otherVert);
     origin = edgeCenter == EDGE_CENTER_MIDDLE ? (mesh.P(second) + mesh.P(first)) * 0.5f : originPos;
-    normal = mesh.GetFaceNormal(faceIndex, true);
+    normal = chosen.normal;
 
     const Point3 X = Normalize(otherPos - originPos);
     const Point3 K = Normalize(centroid - originPos);

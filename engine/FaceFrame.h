@@ -5,6 +5,7 @@
 #include "sdk/Matrix3.h"
 
 class ViewExp;
+struct ChosenEdge;
 
 // Values of "EdgeCenter": where the frame origin sits on the orienting edge.
 enum EdgeCenterMode { EDGE_CENTER_FIRST = 0, EDGE_CENTER_MIDDLE = 1, EDGE_CENTER_SECOND = 2, EDGE_CENTER_SELECTED = 3 };
@@ -33,11 +34,10 @@ struct FaceFrame {
     // edge, vertices, channel), never pointers, so it stays safe to read after mesh changes.
     FaceFrame& Build(MNMesh& mesh, int faceIndex, int lengthRule, int edgeCenter, bool selectedFirst, int mapCh,
                      int forcedEdge);
-    // The same with the orienting edge already chosen: what ChooseFaceEdge gave for the face
-    // (edge, centroid, edge length), so that a pass that chose it to order the faces does not
-    // choose it again.
-    FaceFrame& BuildWithEdge(MNMesh& mesh, int faceIndex, int chosenEdge, const Point3& faceCentroid,
-                             float chosenLength, int edgeCenter, int mapCh, int forcedEdge);
+    // The same with the orienting edge already chosen by ChooseFrameEdge, so that a pass that
+    // chose it to order the faces neither chooses it again nor reads the face and edge again.
+    FaceFrame& BuildWithEdge(MNMesh& mesh, const ChosenEdge& chosen, float chosenLength, int edgeCenter,
+                             int mapCh, int forcedEdge);
     // The UV side of the record; uvValid tells whether it could be built.
     void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter);
     // Whether the mouse lies inside the record's face on screen, the face read by index from mesh
@@ -45,11 +45,16 @@ struct FaceFrame {
     bool HitTest(const MNMesh& mesh, ViewExp* vp, IPoint2 m, const Matrix3& tm) const;
 };
 
-// The orienting edge of a face as ChooseFaceEdge gives it, with the face's centroid.
+// The orienting edge of a face as ChooseFaceEdge gives it, with what a record reads of the face.
 struct ChosenEdge {
+    int face = -1;
     int edge = -1;
+    int v1 = -1, v2 = -1;  // the edge's ends as stored, -1 without an edge
     Point3 centroid;
+    Point3 normal;         // the face's unit normal
 };
+// Fills chosen for the face chosen.face; returns the edge's length.
+float ChooseFrameEdge(const MNMesh& mesh, int lengthRule, bool selectedFirst, ChosenEdge& chosen);
 
 // The orienting edge of a face by the length rule; also the face's centroid and that edge's length.
 int ChooseFaceEdge(const MNMesh& mesh, int face, int lengthRule, bool selectedFirst, Point3& centroid,

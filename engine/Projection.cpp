@@ -65,10 +65,11 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     }
     // The order is found on compact keys (the orienting edge as the record will choose it), then
     // each record is built once, in its place.
-    sc.keyFace.clear();
+    sc.keyEdge.clear();
+    sc.keyEdge.reserve(static_cast<size_t>(mesh.FNum()));
     for (int f = 0; f < mesh.FNum(); ++f)
-        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyFace.push_back(f);
-    const int n = static_cast<int>(sc.keyFace.size());
+        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyEdge.emplace_back().face = f;
+    const int n = static_cast<int>(sc.keyEdge.size());
     // Fresh records: growing the array touches every new page, a long serial step on a first
     // evaluation, so a large growth runs beside the key pass and the sort (neither reads it). The
     // thread is joined before the records are built, or on the way out of an exception.
@@ -85,13 +86,12 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     else
         frames.resize(static_cast<size_t>(n));
     sc.keys.resize(static_cast<size_t>(n));
-    sc.keyEdge.resize(static_cast<size_t>(n));
     ParallelFor(n, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             FrameSortKey& key = sc.keys[k];
             ChosenEdge& chosen = sc.keyEdge[k];
-            const int edge = ChooseFaceEdge(mesh, sc.keyFace[k], type, true, chosen.centroid, key.edgeLength);
-            chosen.edge = edge;
+            key.edgeLength = ChooseFrameEdge(mesh, type, true, chosen);
+            const int edge = chosen.edge;
             key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
             key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
         }
@@ -105,9 +105,7 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
             FaceFrame& fr = frames[k];
             if (k < reusedFrames) fr = FaceFrame();
             const int key = sc.order[k];
-            const ChosenEdge& chosen = sc.keyEdge[key];
-            fr.BuildWithEdge(mesh, sc.keyFace[key], chosen.edge, chosen.centroid, sc.keys[key].edgeLength, edgeCenter,
-                             mapCh, -1);
+            fr.BuildWithEdge(mesh, sc.keyEdge[key], sc.keys[key].edgeLength, edgeCenter, mapCh, -1);
             fr.orderKey = sc.keys[key].orderKey;
         }
     });
