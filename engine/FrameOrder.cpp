@@ -138,13 +138,3 @@ void MoveGlobalFrameFirst(const MNMesh& mesh, std::vector<FaceFrame>& frames) {
         std::find_if(frames.begin(), frames.end(), [&](const FaceFrame& f) { return TouchesSelectedVertex(mesh, f); });
     if (it != frames.end()) std::rotate(frames.begin(), it, it + 1);
 }
-
-void GrowFaceBox2D(const MNMesh& mesh, int face, const Matrix3& tm, Point3& min, Point3& max) {
-    for (int v : mesh.f[face].vtx) {
-        const Point3 p = mesh.P(v) * tm;
-        if (min.x > p.x) min.x = p.x;
-        if (min.y > p.y) min.y = p.y;
-        if (p.x > max.x) max.x = p.x;
-        if (p.y > max.y) max.y = p.y;
-    }
-}

@@ -32,4 +32,12 @@ void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, b
 void MoveGlobalFrameFirst(const MNMesh& mesh, std::vector<FaceFrame>& frames);
 
 // Widens min and max (x and y only) by the face's vertices taken through the matrix.
-void GrowFaceBox2D(const MNMesh& mesh, int face, const Matrix3& tm, Point3& min, Point3& max);
+inline void GrowFaceBox2D(const MNMesh& mesh, int face, const Matrix3& tm, Point3& min, Point3& max) {
+    for (int v : mesh.f[face].vtx) {
+        const Point3 p = mesh.P(v) * tm;
+        if (min.x > p.x) min.x = p.x;
+        if (min.y > p.y) min.y = p.y;
+        if (p.x > max.x) max.x = p.x;
+        if (p.y > max.y) max.y = p.y;
+    }
+}

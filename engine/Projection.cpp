@@ -277,8 +277,9 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
     ParallelFor(count, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             const FaceFrame& r = frames[start + k];
+            // Only "Fit" sizes from the face's box.
             Point3 boxMin, boxMax;
-            FaceBox(mesh, r, boxMin, boxMax);
+            if (fit) FaceBox(mesh, r, boxMin, boxMax);
             Projection p = SizeWithoutRequests(r, boxMin, boxMax);
             // A group of one: its mean centroid is the centroid itself.
             const Point3 meanCentroid = r.centroid / 1.0f;
