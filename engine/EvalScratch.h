@@ -16,6 +16,7 @@ struct EvalScratch {
     SmoothBuckets smooth;
     bool useNormals = false, useAxes = false, useSmooth = false;  // which lists were built
     std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
+    std::vector<char> frameTaken;   // per frame: its face is marked done (grouped)
     std::vector<int> candidates;
     std::vector<Point3> dirs;
     std::vector<DWORD> masks;

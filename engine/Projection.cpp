@@ -381,7 +381,8 @@ void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
 void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
     EvalScratch& sc = Scratch();
     sc.candidates.clear();
-    const std::function<bool(int)> taken = [&](int k) { return mesh.f[frames[k].face].GetFlag(MESH_DONE); };
+    // Whether frame k's face is marked done, as ProjectGroups keeps it.
+    const std::function<bool(int)> taken = [&sc](int k) { return sc.frameTaken[k] != 0; };
     const FaceFrame& r = frames[leader];
     // Which criteria can join a frame at all, and whether each has a list of its own.
     const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
@@ -428,13 +429,20 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     if (global) MoveGlobalFrameFirst(mesh, frames);
     const bool grouping = AnyGroupCriterion();
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
-    // Every mapped corner gets a new map vertex: room for all of them at once.
+    // Every mapped corner gets a new map vertex: room for all of them at once. The frames are
+    // those of the live working faces, counted here in face order.
     if (MNMap* map = mesh.M(mapCh)) {
         size_t corners = 0;
-        for (const FaceFrame& r : frames) corners += static_cast<size_t>(std::max(mesh.f[r.face].deg, 0));
+        for (const MNFace& f : mesh.f)
+            if (f.GetFlag(MESH_WORK) && !f.GetFlag(MN_DEAD)) corners += static_cast<size_t>(std::max(f.deg, 0));
         map->v.reserve(map->v.size() + corners);
     }
     std::vector<int>& group = Scratch().group;
+    // While grouping through the lists, which frames are taken (their faces marked done), kept
+    // compact for the lists' look-ups.
+    std::vector<char>& taken = Scratch().frameTaken;
+    if (grouping && !literalScans) taken.assign(frames.size(), 0);
+    else taken.clear();
     for (size_t i = 0; i < frames.size(); ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
@@ -458,6 +466,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
             sum += b.centroid;
             ++n;
             mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+            if (!taken.empty()) taken[k] = 1;
             group.push_back(b.face);
         };
         if (grouping && literalScans) {
@@ -470,6 +479,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
+        if (!taken.empty()) taken[i] = 1;
         Projection p = SizeProjection(mesh, r, boxMin, boxMax);
         const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
         ComposeMatrix(p, r, origin);
