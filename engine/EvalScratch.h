@@ -18,8 +18,9 @@ struct EvalScratch {
     std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
     std::vector<char> frameTaken;   // per frame: its face is marked done (grouped)
     std::vector<int> candidates;
-    std::vector<Point3> dirs;
-    std::vector<DWORD> masks;
+    std::vector<Point3> dirs;       // per frame: normal (with "By compl faces")
+    std::vector<Point3> axisDirs;   // per frame: orienting axis (with "Parallel edges")
+    std::vector<DWORD> masks;       // per frame: smoothing groups (with "By smooth group", types 0 and 1)
     std::vector<int> group;
     // Frames projected each on its own: where each one's new map vertices start, and which
     // were not mapped.

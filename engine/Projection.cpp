@@ -367,9 +367,9 @@ void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
         sc.useNormals = sc.normals.Build(sc.dirs, trshFace);
     }
     if (parallel) {
-        sc.dirs.resize(n);
-        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].axisX;
-        sc.useAxes = sc.axes.Build(sc.dirs, trsh);
+        sc.axisDirs.resize(n);
+        for (int i = 0; i < n; ++i) sc.axisDirs[i] = frames[i].axisX;
+        sc.useAxes = sc.axes.Build(sc.axisDirs, trsh);
     }
     if (bySmooth && (smoothType == 0 || smoothType == 1)) {
         sc.masks.resize(n);
@@ -437,10 +437,12 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
             if (f.GetFlag(MESH_WORK) && !f.GetFlag(MN_DEAD)) corners += static_cast<size_t>(std::max(f.deg, 0));
         map->v.reserve(map->v.size() + corners);
     }
-    std::vector<int>& group = Scratch().group;
+    EvalScratch& sc = Scratch();
+    std::vector<int>& group = sc.group;
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
     // While grouping through the lists, which frames are taken (their faces marked done), kept
     // compact for the lists' look-ups.
-    std::vector<char>& taken = Scratch().frameTaken;
+    std::vector<char>& taken = sc.frameTaken;
     if (grouping && !literalScans) taken.assign(frames.size(), 0);
     else taken.clear();
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -458,10 +460,21 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         Point3 sum = r.centroid;
         int n = 1;
         group.assign(1, r.face);
+        // GroupJoins for a frame from the lists: its face is live, working and not yet done (so
+        // are all the frames' faces, and the lists drop the taken ones), and the criteria are
+        // read from the lists' compact copies of the normals, axes and smoothing groups.
+        auto listedJoins = [&](size_t k) {
+            const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
+            const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
+            const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
+            const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
+            return condition != 0 ? (faceTest || edgeTest || smoothTest)
+                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+        };
         auto consider = [&](size_t k) {
             if (k == i) return;
+            if (!(literalScans ? GroupJoins(mesh, r, frames[k]) : listedJoins(k))) return;
             const FaceFrame& b = frames[k];
-            if (!GroupJoins(mesh, r, b)) return;
             GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
             sum += b.centroid;
             ++n;
@@ -475,7 +488,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
             // Every frame before the leader is taken already; the lists give the rest that may
             // join, in frame order.
             CollectGroupCandidates(mesh, static_cast<int>(i));
-            for (int k : Scratch().candidates) consider(static_cast<size_t>(k));
+            for (int k : sc.candidates) consider(static_cast<size_t>(k));
         }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
@@ -501,7 +514,6 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         for (int g = 0; g < levelCount; ++g) PropagateContinuity(mesh, static_cast<int>(d), g, false);
     }
     // Indexed walks aligned the compact axes: the records take them back.
-    EvalScratch& sc = Scratch();
     if (sc.continuityIndexed)
         for (FaceFrame& fr : frames) {
             fr.axisX = sc.faceAxes[fr.face].x;
