@@ -58,10 +58,15 @@ void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int p
 }
 
 TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
-    for (int round = 0; round < 90; ++round) {
+    // The last rounds have over 20000 faces, so that the frame pass grows its records beside the
+    // key pass, orders by counting and splits its loops over threads; without grouping or
+    // floods, whose full scans would take too long there.
+    for (int round = 0; round < 93; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
+        const bool large = round >= 90;
         kvtest::Rng meshRng(100 + round);
-        MNMesh m = kvtest::RandomMixedMesh(200 + round, 3 + meshRng.Below(6), 2 + meshRng.Below(5));
+        MNMesh m = large ? kvtest::RandomMixedMesh(200 + round, 140, 100)
+                         : kvtest::RandomMixedMesh(200 + round, 3 + meshRng.Below(6), 2 + meshRng.Below(5));
         // Some faces share directions exactly, so that ties in the order and the lists matter.
         if (round % 3 == 0)
             for (MNVert& v : m.v) v.p.z = 0.0f;
@@ -74,7 +79,9 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
         for (int literal = 0; literal < 2; ++literal) {
             kvtest::ModScene s(m);
             kvtest::Rng rng(round);
-            RandomSetting(s, m, rng, round % 3);
+            RandomSetting(s, m, rng, large ? 0 : round % 3);
+            if (large)
+                for (ParamID id : {PARAM_PARALLEL_FACE, PARAM_PARALLEL, PARAM_BY_SMOOTH}) s.Block().SetValue(id, 0, 0);
             s.mod->literalScans = literal != 0;
             results[literal] = kvtest::Dump(s, s.Evaluate());
             s.Reevaluate();
