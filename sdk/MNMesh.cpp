@@ -198,12 +198,30 @@ MNFlags& Component(MNMesh& mesh, int level, int i) {
     return mesh.f[i];
 }
 
+// Within one level each component touches only itself: those carrying fromFlag take toFlag.
+template <class Item>
+int PropagateWithinLevel(std::vector<Item>& items, DWORD toFlag, DWORD fromFlag, bool set) {
+    int changed = 0;
+    for (Item& c : items) {
+        if (!c.GetFlag(fromFlag)) continue;
+        const DWORD before = c.flags;
+        c.SetFlag(toFlag, set);
+        if (c.flags != before) ++changed;
+    }
+    return changed;
+}
+
 }  // namespace
 
 int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DWORD fromFlag, BOOL ampersand,
                                     BOOL set) {
     const int nTo = LevelCount(*this, toLevel), nFrom = LevelCount(*this, fromLevel);
     if (nTo == 0 || nFrom == 0) return 0;
+    if (fromLevel == toLevel) {
+        if (toLevel == MNM_SL_VERTEX) return PropagateWithinLevel(v, toFlag, fromFlag, set != FALSE);
+        if (toLevel == MNM_SL_EDGE) return PropagateWithinLevel(e, toFlag, fromFlag, set != FALSE);
+        return PropagateWithinLevel(f, toFlag, fromFlag, set != FALSE);
+    }
     // touched[k]: 0 untouched, 1 touched only by flagged components, 2 touched by an unflagged one.
     std::vector<char> touched(nTo, 0);
     for (int i = 0; i < nFrom; ++i) {

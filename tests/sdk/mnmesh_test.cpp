@@ -262,6 +262,7 @@ TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
         {"edges whose ends both carry it", MNM_SL_VERTEX, {1, 2}, MNM_SL_EDGE, TRUE, {4}},
         {"face to face", MNM_SL_FACE, {2}, MNM_SL_FACE, FALSE, {2}},
         {"edge to edge, all", MNM_SL_EDGE, {3, 8}, MNM_SL_EDGE, TRUE, {3, 8}},
+        {"vertex to vertex", MNM_SL_VERTEX, {0, 6}, MNM_SL_VERTEX, FALSE, {0, 6}},
         {"nothing carries it", MNM_SL_VERTEX, {}, MNM_SL_FACE, FALSE, {}},
     };
     auto flags = [](MNMesh& m, int level) -> std::vector<MNFlags*> {
