@@ -57,8 +57,10 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     const int reusedFrames = static_cast<int>(frames.size());
     mapCenters.clear();
     EvalScratch& sc = Scratch();
-    // First position of each edge in the loop edge list, for the frames' order keys.
-    sc.firstLoopPos.assign(static_cast<size_t>(mesh.ENum()), -1);
+    // First position of each edge in the loop edge list, for the frames' order keys (all -1
+    // without loop edges).
+    const bool haveLoopEdges = !loopEdges.empty();
+    if (haveLoopEdges) sc.firstLoopPos.assign(static_cast<size_t>(mesh.ENum()), -1);
     for (size_t i = 0; i < loopEdges.size(); ++i) {
         const int e = loopEdges[i];
         if (e >= 0 && e < mesh.ENum() && sc.firstLoopPos[e] < 0) sc.firstLoopPos[e] = static_cast<int>(i);
@@ -92,11 +94,11 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
             ChosenEdge& chosen = sc.keyEdge[k];
             key.edgeLength = ChooseFrameEdge(mesh, type, true, chosen);
             const int edge = chosen.edge;
-            key.orderKey = edge >= 0 ? sc.firstLoopPos[edge] : -1;
+            key.orderKey = edge >= 0 && haveLoopEdges ? sc.firstLoopPos[edge] : -1;
             key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
         }
     });
-    FramePassOrder(sc.keys, !loopEdges.empty(), loop != 0, type, sc.order);
+    FramePassOrder(sc.keys, haveLoopEdges, loop != 0, type, sc.order);
     if (grow.joinable()) grow.join();
     if (growFailed) std::rethrow_exception(growFailed);
     // Each record built on its own (independent of the others) from its key's edge.
