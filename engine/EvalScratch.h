@@ -9,7 +9,7 @@
 struct EvalScratch {
     std::vector<int> firstLoopPos;  // per edge: first position in the loop edge list, or -1
     std::vector<FrameSortKey> keys;
-    std::vector<ChosenEdge> keyEdge;  // face of each key, its orienting edge and what the record reads
+    std::vector<ChosenEdge> keyEdge;  // face of each key, its edge and what the record reads; freed after use
     std::vector<int> order;         // keys in pass order
     // Grouping.
     DirectionBuckets normals, axes;

@@ -111,6 +111,9 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
             fr.orderKey = sc.keys[key].orderKey;
         }
     });
+    // The chosen edges are not needed once the records are built: freed, so that they do not add
+    // to the evaluation's peak memory while the projections grow the map.
+    std::vector<ChosenEdge>().swap(sc.keyEdge);
 }
 
 void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
