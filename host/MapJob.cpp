@@ -187,10 +187,12 @@ MapResult RunMap(const MapOptions& o) {
         for (KelvaneRequest r : requests) kv->Request(r);
     }
 
-    PolyObject* out = scene.Evaluate();
+    // The evaluation whose result is written takes the base object's mesh instead of a copy.
+    const bool twoEvaluations = o.getUVFace || !o.chainSteps.empty();
+    PolyObject* out = twoEvaluations ? scene.Evaluate() : scene.EvaluateLast();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     // Steps that work on the evaluated mesh, then one more evaluation whose result is written.
-    if (o.getUVFace || !o.chainSteps.empty()) {
+    if (twoEvaluations) {
         if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for these steps");
         if (o.getUVFace) GetUVFromFace(*kv, out->GetMesh(), *o.getUVFace, o.forcedEdge, o.input, result.warnings);
         const std::vector<std::string> chainWarnings = RunChainSteps(*kv, o.chainSteps);
@@ -199,7 +201,7 @@ MapResult RunMap(const MapOptions& o) {
         if (!o.chainSteps.empty() && chainOn && !block->GetInt(chainOn->id, t))
             result.warnings.push_back(
                 "\"Chain on\" is off: the chains are kept but not laid out (--set \"Chain on=1\")");
-        out = scene.Evaluate();
+        out = scene.EvaluateLast();
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
