@@ -163,17 +163,20 @@ public:
         const int blank = static_cast<int>(tverts_.size());  // the (0, 0, 0) vertex of faces without vt
         map.v = std::move(tverts_);
         bool blankUsed = false;
-        map.f.resize(faceTVerts_.size());
-        for (std::size_t i = 0; i < faceTVerts_.size(); ++i) {
+        map.f.resize(doc_.faces.size());
+        const int* tv = faceTVerts_.data();
+        for (std::size_t i = 0; i < map.f.size(); ++i) {
             MNMapFace& mf = map.f[i];
             mf.deg = doc_.faces.Corners(i);
-            if (faceTVerts_[i].empty()) {
+            if (tv[0] < 0) {
                 mf.tv.assign(static_cast<std::size_t>(mf.deg), blank);
                 blankUsed = true;
             } else {
-                mf.tv = std::move(faceTVerts_[i]);
+                mf.tv.assign(tv, tv + mf.deg);
             }
+            tv += mf.deg;
         }
+        std::vector<int>().swap(faceTVerts_);
         if (blankUsed) map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     }
 
@@ -389,7 +392,8 @@ private:
     void AddFace(int line) {
         doc_.faces.Add(line - 1, static_cast<int>(verts_.size()));
         faceVerts_.emplace_back(verts_.begin(), verts_.end());
-        faceTVerts_.emplace_back(tvs_.begin(), tvs_.end());
+        if (tvs_.empty()) faceTVerts_.insert(faceTVerts_.end(), verts_.size(), -1);
+        else faceTVerts_.insert(faceTVerts_.end(), tvs_.begin(), tvs_.end());
         smGroups_.push_back(smGroup_);
         materials_.push_back(material_);
     }
@@ -420,7 +424,9 @@ private:
     std::vector<UVVert> tverts_;
     std::size_t normals_ = 0;
     std::vector<std::vector<int>> faceVerts_;
-    std::vector<std::vector<int>> faceTVerts_;  // empty for a face without vt indices
+    // The vt index of every corner, face after face (one list: no allocation per face); -1 for
+    // each corner of a face without vt indices.
+    std::vector<int> faceTVerts_;
     std::vector<int> verts_, tvs_;               // the face being read
     std::vector<DWORD> smGroups_;
     std::vector<MtlID> materials_;
