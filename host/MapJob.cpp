@@ -154,6 +154,8 @@ MapResult RunMap(const MapOptions& o) {
     CheckOutputPaths(o);
 
     ObjDocument doc = ReadObj(o.input);
+    // The file's bytes are read again when OUT is written, rather than held through the evaluation.
+    doc.lines.ReleaseBytes();
     MapResult result;
     result.warnings = doc.warnings;
     WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edges", o.input, result.warnings);

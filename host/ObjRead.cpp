@@ -479,7 +479,9 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes) {
         doc.path = path;
         auto text = std::make_shared<ObjText>();
         // Line positions are 32-bit.
-        text->bytes = ReadTextFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()));
+        text->bytes = ReadTextFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()),
+                                   &text->stamp);
+        text->size = text->bytes.size();
         doc.bom = text->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
         doc.lines = ObjLines(text);
         doc.faces = ObjFaces(doc.lines);

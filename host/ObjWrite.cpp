@@ -12,6 +12,11 @@
 #include <cstring>
 #include <memory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kvhost {
 
 namespace {
@@ -110,6 +115,82 @@ private:
     const ObjTextSink& sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+};
+
+// The input's bytes for the writer, asked for front to back: the document's own copy, or, once
+// that was released, the file read again a window at a time and checked to be unchanged.
+class InputBytes {
+public:
+    static constexpr std::size_t kWindow = std::size_t(1) << 20;
+
+    explicit InputBytes(const ObjDocument& doc)
+        : text_(doc.lines.Text() ? *doc.lines.Text() : kNoText), path_(doc.path) {
+        if (!text_.released) return;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) Changed();
+        CheckStamp();
+        window_.reset(new char[kWindow]);
+        capacity_ = kWindow;
+    }
+    ~InputBytes() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputBytes(const InputBytes&) = delete;
+    InputBytes& operator=(const InputBytes&) = delete;
+
+    // The most bytes one Get hands back at once for a run of lines.
+    std::size_t Piece() const { return text_.released ? kWindow : text_.size; }
+    // Bytes [from, to) of the file, valid until the next call. Asked for front to back, the file is
+    // read once.
+    std::string_view Get(std::size_t from, std::size_t to) {
+        if (!text_.released) return std::string_view(text_.bytes).substr(from, to - from);
+        if (from < at_ || to > at_ + used_) Fill(from, to);
+        return std::string_view(window_.get() + (from - at_), to - from);
+    }
+    // Whether the file is still the one that was read (a file read again may not have changed).
+    void Finish() {
+        if (text_.released) CheckStamp();
+    }
+
+private:
+    [[noreturn]] void Changed() const {
+        throw MeshFileError(path_, 0, "the file changed while it was being mapped (it is read again to write the "
+                                      "output); nothing was written");
+    }
+    void CheckStamp() const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !(StampOf(st) == text_.stamp)) Changed();
+    }
+    // Makes the window hold [from, to), keeping what it holds of that already.
+    void Fill(std::size_t from, std::size_t to) {
+        std::size_t keep = 0;
+        if (from >= at_ && from < at_ + used_) {
+            keep = at_ + used_ - from;
+            std::memmove(window_.get(), window_.get() + (from - at_), keep);
+        }
+        if (to - from > capacity_) {
+            std::unique_ptr<char[]> grown(new char[to - from]);
+            std::memcpy(grown.get(), window_.get(), keep);
+            window_ = std::move(grown);
+            capacity_ = to - from;
+        }
+        at_ = from;
+        used_ = keep;
+        while (at_ + used_ < to) {
+            const ssize_t n = ::pread(fd_, window_.get() + used_, capacity_ - used_, static_cast<off_t>(at_ + used_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Changed();
+            used_ += static_cast<std::size_t>(n);
+        }
+    }
+
+    static inline const ObjText kNoText{};
+    const ObjText& text_;
+    const std::string& path_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> window_;
+    std::size_t capacity_ = 0;
+    std::size_t at_ = 0, used_ = 0;  // the window holds the file's bytes [at_, at_ + used_)
 };
 
 char* Copy(char* at, std::string_view s) {
@@ -236,6 +317,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     const std::vector<int>& cornerNumbers = rewrite.cornerNumbers;
     const std::vector<int>& vtLines = rewrite.vtLines;
     const ObjText* text = doc.lines.Text();
+    InputBytes input(doc);
     Chunks out(sink);
     if (doc.bom) out.Put("\xEF\xBB\xBF");
 
@@ -244,8 +326,12 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     auto flush = [&] {
         if (runFrom < runTo) {
             const std::size_t from = text->start[runFrom];
-            const std::size_t to = runTo < numLines ? text->start[runTo] : text->bytes.size();
-            out.Put(std::string_view(text->bytes).substr(from, to - from));
+            const std::size_t to = runTo < numLines ? text->start[runTo] : text->size;
+            for (std::size_t at = from; at < to;) {
+                const std::size_t piece = std::min(to - at, input.Piece());
+                out.Put(input.Get(at, at + piece));
+                at += piece;
+            }
         }
         runFrom = runTo;
     };
@@ -273,7 +359,8 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
         if (face.GetFlag(MN_DEAD)) continue;
         // Only the corner tokens change; the text around them stays as written. A corner grows by
         // at most its number and a slash.
-        const std::string_view line = doc.lines[li];
+        const auto [lineFrom, lineTo] = doc.lines.Span(li);
+        const std::string_view line = input.Get(lineFrom, lineTo);
         const std::size_t most = line.size() + 12 * static_cast<std::size_t>(face.deg) + 2;
         const bool inBuffer = most <= Chunks::kSize;
         if (!inBuffer) longLine.resize(most);
@@ -306,13 +393,14 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
         else out.Put(std::string_view(begin, static_cast<std::size_t>(at - begin)));
     }
     flush();
+    input.Finish();
     out.Flush();
 }
 
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
     std::string out;
     const ObjText* text = doc.lines.Text();
-    out.reserve(text ? text->bytes.size() + text->bytes.size() / 2 : 0);
+    out.reserve(text ? text->size + text->size / 2 : 0);
     const ObjRewrite rewrite = PrepareObjText(doc, result, channel, outPath);
     WriteObjText(doc, result, rewrite, [&out](std::string_view piece) { out.append(piece); });
     return out;

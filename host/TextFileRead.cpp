@@ -67,7 +67,21 @@ struct FileDescriptor {
 
 }  // namespace
 
-std::string ReadTextFile(const std::string& path, std::size_t maxBytes) {
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.valid = S_ISREG(st.st_mode);
+    s.dev = static_cast<unsigned long long>(st.st_dev);
+    s.ino = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtimeSec = st.st_mtim.tv_sec;
+    s.mtimeNsec = st.st_mtim.tv_nsec;
+    s.ctimeSec = st.st_ctim.tv_sec;
+    s.ctimeNsec = st.st_ctim.tv_nsec;
+    return s;
+}
+
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp) {
+    if (stamp) *stamp = FileStamp();
     std::error_code ec;
     if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
     FileDescriptor file;
@@ -77,7 +91,8 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes) {
     std::string content;
     // A regular file's size is known: the text is read into place without growing step by step.
     struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    const bool statted = ::fstat(file.fd, &st) == 0;
+    if (statted && S_ISREG(st.st_mode) && st.st_size > 0)
         content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes) + kChunk);
     for (bool more = true; more;) {
         const std::size_t from = content.size();
@@ -106,6 +121,12 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes) {
             const unsigned char c = static_cast<unsigned char>(content[bad]);
             throw MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
         }
+    }
+    if (stamp && statted) {
+        struct stat after {};
+        const FileStamp before = StampOf(st);
+        if (::fstat(file.fd, &after) == 0 && before.valid && StampOf(after) == before && before.size == content.size())
+            *stamp = before;
     }
     return content;
 }
