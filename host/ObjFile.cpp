@@ -24,7 +24,7 @@ std::string_view ObjLines::WithEnd(std::size_t i) const {
     if (t.released) return {};
     const std::size_t from = t.start[i];
     const std::size_t to = i + 1 < t.start.size() ? t.start[i + 1] : t.size;
-    return std::string_view(t.bytes).substr(from, to - from);
+    return t.View().substr(from, to - from);
 }
 
 std::pair<std::size_t, std::size_t> ObjLines::Span(std::size_t i) const {
@@ -42,6 +42,7 @@ std::string_view ObjLines::operator[](std::size_t i) const {
 bool ObjLines::ReleaseBytes() {
     if (!text_ || text_->released || !text_->stamp.valid || text_->stamp.size != text_->size) return false;
     std::string().swap(text_->bytes);
+    text_->block.reset();
     text_->released = true;
     return true;
 }

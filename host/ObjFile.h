@@ -53,12 +53,18 @@ enum class ObjLineEnd : unsigned char { None, LF, CRLF, CR };
 // The bytes of an OBJ file and where its lines lie in them. The lines cover the bytes after any
 // byte-order mark, one after another, each with its line end.
 struct ObjText {
-    std::string bytes;                 // the whole file (empty once released)
-    std::vector<std::uint32_t> start;  // where each line starts in bytes
+    std::string bytes;                 // the whole file, read before its lines
+    std::unique_ptr<char[]> block;     // or the whole file, read while its lines were read
+    std::vector<std::uint32_t> start;  // where each line starts in the file
     std::vector<ObjLineEnd> end;       // how each line ends
     std::size_t size = 0;              // the file's size in bytes
     FileStamp stamp;                   // the file as it was read; valid when it can be read again
-    bool released = false;             // bytes were freed: the file is read again for them
+    bool released = false;             // the bytes were freed: the file is read again for them
+    // The file's bytes (none once released).
+    std::string_view View() const {
+        if (released) return {};
+        return block ? std::string_view(block.get(), size) : std::string_view(bytes);
+    }
 };
 
 // The lines of an OBJ file, read from the file's bytes kept once (copies share them).

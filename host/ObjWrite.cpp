@@ -143,7 +143,7 @@ public:
     // Bytes [from, to) of the file, valid until the next call. Asked for front to back, the file is
     // read once.
     std::string_view Get(std::size_t from, std::size_t to) {
-        if (!text_.released) return std::string_view(text_.bytes).substr(from, to - from);
+        if (!text_.released) return text_.View().substr(from, to - from);
         if (from < at_ || to > at_ + used_) Fill(from, to);
         return std::string_view(window_.get() + (from - at_), to - from);
     }
