@@ -50,6 +50,8 @@ public:
         if (slots_.empty()) return nullptr;
         return &slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)];
     }
+    // Whether the table has outgrown the caches (searches then wait for memory).
+    bool Large() const { return slots_.size() > (std::size_t(1) << 16); }
     // Whether number n is p's value.
     bool Holds(int n, const UVVert& p) const {
         const UVVert& v = values_[static_cast<std::size_t>(n)];
@@ -249,8 +251,9 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
             fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
                  std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
         if (i >= map->FNum()) fail(noData);
-        // The searches of a face a few ahead are started now.
-        if (i + kAhead < map->FNum())
+        // The searches of a face a few ahead are started now, when the table is too large to stay
+        // in the caches.
+        if (numbers.Large() && i + kAhead < map->FNum())
             for (int t : map->f[i + kAhead].tv)
                 if (t >= 0 && t < map->VNum())
                     if (const int* slot = numbers.Start(map->v[t])) __builtin_prefetch(slot);
