@@ -251,8 +251,12 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
             fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
                  std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
         if (i >= map->FNum()) fail(noData);
-        // The searches of a face a few ahead are started now, when the table is too large to stay
-        // in the caches.
+        // Memory is asked for ahead of its use, as the map vertices of a face may lie anywhere:
+        // the coordinates of a face further ahead, and the searches of a face a few ahead when
+        // the table is too large to stay in the caches (its coordinates were asked for before).
+        if (i + 2 * kAhead < map->FNum())
+            for (int t : map->f[i + 2 * kAhead].tv)
+                if (t >= 0 && t < map->VNum()) __builtin_prefetch(&map->v[t]);
         if (numbers.Large() && i + kAhead < map->FNum())
             for (int t : map->f[i + kAhead].tv)
                 if (t >= 0 && t < map->VNum())
