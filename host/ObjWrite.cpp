@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -220,6 +223,41 @@ char* CopyTexVertex(char* at, const UVVert& p, ObjLineEnd end) {
     return CopyEnd(at, end);
 }
 
+// The vt lines of values, in order. Many of them are made by several threads at once, a block
+// each, in rounds, so that only a few blocks of text are held at a time.
+void PutTexVertices(Chunks& out, const std::vector<UVVert>& values, ObjLineEnd end) {
+    constexpr std::size_t kBlock = std::size_t(1) << 15;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    if (values.size() < 2 * kBlock || threads < 2) {
+        for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, end));
+        return;
+    }
+    std::vector<std::unique_ptr<char[]>> texts(threads);
+    for (auto& t : texts) t.reset(new char[kBlock * kMaxTexVertexLine]);
+    std::vector<std::size_t> sizes(threads);
+    for (std::size_t from = 0; from < values.size(); from += threads * kBlock) {
+        auto make = [&](std::size_t k) {
+            const std::size_t first = std::min(values.size(), from + k * kBlock);
+            const std::size_t last = std::min(values.size(), first + kBlock);
+            char* const begin = texts[k].get();
+            char* at = begin;
+            for (std::size_t v = first; v < last; ++v) at = CopyTexVertex(at, values[v], end);
+            sizes[k] = static_cast<std::size_t>(at - begin);
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < threads; ++k) {
+            try {
+                helpers.emplace_back(make, k);
+            } catch (const std::system_error&) {
+                make(k);  // no thread to be had: made here instead
+            }
+        }
+        make(0);
+        for (std::thread& h : helpers) h.join();
+        for (std::size_t k = 0; k < threads; ++k) out.Put(std::string_view(texts[k].get(), sizes[k]));
+    }
+}
+
 }  // namespace
 
 ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
@@ -347,7 +385,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     for (std::size_t li = 0; li <= numLines; ++li) {
         if (li == rewrite.insertAt) {
             flush();
-            for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, rewrite.newEnd));
+            PutTexVertices(out, values, rewrite.newEnd);
         }
         if (li == numLines) break;
         const bool isFace = nextFace < numFaces && static_cast<std::size_t>(doc.faces.Line(nextFace)) == li;

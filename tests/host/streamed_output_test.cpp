@@ -60,9 +60,10 @@ TEST_F(StreamedOutput, PiecesArriveInOrderOrTheFileStaysAsItWas) {
 TEST_F(StreamedOutput, LinesLongerThanTheWritersBufferAreRewrittenWhole) {
     // A strip of quads whose texture vertices are first used in the order they are listed (so a
     // rewrite with the file's own coordinates gives the file back), with a comment line and a
-    // face line longer than the writer's buffer and than its window on a file read again, and
-    // enough lines to fill the writer's buffer many times.
-    const int quads = 20000;
+    // face line longer than the writer's buffer and than its window on a file read again, enough
+    // lines to fill the writer's buffer many times, and enough texture vertices (80004) for the
+    // writer to make their lines in blocks on several threads.
+    const int quads = 40000;
     std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n", vt = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
     std::string f = "f 1/1 2/2" + std::string(1300 << 10, ' ') + "3/3 4/4 # " + std::string(400 << 10, 'f') + "\n";
     for (int i = 1; i < quads; ++i) {
