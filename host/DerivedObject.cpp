@@ -1,5 +1,7 @@
 #include "host/DerivedObject.h"
 
+#include <typeinfo>
+
 namespace kvhost {
 
 DerivedObject::DerivedObject(Object* base) { ReplaceReference(0, base); }
@@ -39,8 +41,18 @@ Interval DerivedObject::PipelineValidity(TimeValue t) {
 
 Object* DerivedObject::Evaluate(TimeValue t, INode* node) {
     if (!base_) return nullptr;
-    RemapDir remap;
-    Object* obj = dynamic_cast<Object*>(base_->Clone(remap));
+    Object* obj = nullptr;
+    if (moveBase_ && typeid(*base_) == typeid(PolyObject)) {
+        // What Clone gives, without the copy.
+        auto* poly = new PolyObject();
+        poly->mm = std::move(static_cast<PolyObject*>(base_)->mm);
+        static_cast<PolyObject*>(base_)->mm = MNMesh();
+        obj = poly;
+    } else {
+        RemapDir remap;
+        obj = dynamic_cast<Object*>(base_->Clone(remap));
+    }
+    moveBase_ = false;
     if (!obj) return nullptr;
     for (size_t k = 0; k < mods_.size(); ++k) {
         Modifier* mod = mods_[k];

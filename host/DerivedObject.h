@@ -31,11 +31,15 @@ public:
     Interval PipelineValidity(TimeValue t);
     // Evaluates the stack at t on a copy of the base object; the caller owns the result.
     Object* Evaluate(TimeValue t, INode* node);
+    // The next evaluation moves the base poly object's mesh into its result instead of copying
+    // it, leaving the base empty: for a caller that evaluates for the last time.
+    void MoveBaseOnNextEvaluation(bool move = true) { moveBase_ = move; }
 
 private:
     Object* base_ = nullptr;
     std::vector<Modifier*> mods_;  // bottom of the stack first
     std::vector<std::unique_ptr<ModContext>> contexts_;
+    bool moveBase_ = false;
 };
 
 }  // namespace kvhost

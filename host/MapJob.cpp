@@ -154,6 +154,8 @@ MapResult RunMap(const MapOptions& o) {
     CheckOutputPaths(o);
 
     ObjDocument doc = ReadObj(o.input);
+    // The file's bytes are read again when OUT is written, rather than held through the evaluation.
+    doc.lines.ReleaseBytes();
     MapResult result;
     result.warnings = doc.warnings;
     WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edges", o.input, result.warnings);
@@ -187,10 +189,12 @@ MapResult RunMap(const MapOptions& o) {
         for (KelvaneRequest r : requests) kv->Request(r);
     }
 
-    PolyObject* out = scene.Evaluate();
+    // The evaluation whose result is written takes the base object's mesh instead of a copy.
+    const bool twoEvaluations = o.getUVFace || !o.chainSteps.empty();
+    PolyObject* out = twoEvaluations ? scene.Evaluate() : scene.EvaluateLast();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     // Steps that work on the evaluated mesh, then one more evaluation whose result is written.
-    if (o.getUVFace || !o.chainSteps.empty()) {
+    if (twoEvaluations) {
         if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for these steps");
         if (o.getUVFace) GetUVFromFace(*kv, out->GetMesh(), *o.getUVFace, o.forcedEdge, o.input, result.warnings);
         const std::vector<std::string> chainWarnings = RunChainSteps(*kv, o.chainSteps);
@@ -199,7 +203,7 @@ MapResult RunMap(const MapOptions& o) {
         if (!o.chainSteps.empty() && chainOn && !block->GetInt(chainOn->id, t))
             result.warnings.push_back(
                 "\"Chain on\" is off: the chains are kept but not laid out (--set \"Chain on=1\")");
-        out = scene.Evaluate();
+        out = scene.EvaluateLast();
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");

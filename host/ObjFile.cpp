@@ -21,14 +21,30 @@ MeshFileError::MeshFileError(std::string f, int l, std::string m)
 
 std::string_view ObjLines::WithEnd(std::size_t i) const {
     const ObjText& t = *text_;
+    if (t.released) return {};
     const std::size_t from = t.start[i];
-    const std::size_t to = i + 1 < t.start.size() ? t.start[i + 1] : t.bytes.size();
-    return std::string_view(t.bytes).substr(from, to - from);
+    const std::size_t to = i + 1 < t.start.size() ? t.start[i + 1] : t.size;
+    return t.View().substr(from, to - from);
+}
+
+std::pair<std::size_t, std::size_t> ObjLines::Span(std::size_t i) const {
+    const ObjText& t = *text_;
+    const std::size_t from = t.start[i];
+    const std::size_t to = i + 1 < t.start.size() ? t.start[i + 1] : t.size;
+    return {from, to - EndBytes(t.end[i])};
 }
 
 std::string_view ObjLines::operator[](std::size_t i) const {
     const std::string_view line = WithEnd(i);
-    return line.substr(0, line.size() - EndBytes(text_->end[i]));
+    return line.substr(0, line.size() - std::min(line.size(), EndBytes(text_->end[i])));
+}
+
+bool ObjLines::ReleaseBytes() {
+    if (!text_ || text_->released || !text_->stamp.valid || text_->stamp.size != text_->size) return false;
+    std::string().swap(text_->bytes);
+    text_->block.reset();
+    text_->released = true;
+    return true;
 }
 
 ObjFaceLine ObjFaces::operator[](std::size_t k) const {

@@ -1,6 +1,7 @@
 // OBJ mesh files: read into a mesh while keeping every line, and write back by rewriting the
 // input with new texture coordinates (only `vt` lines and the vt indices of faces change).
 #pragma once
+#include "host/TextFileRead.h"
 #include "sdk/MNMesh.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvhost {
@@ -51,28 +53,43 @@ enum class ObjLineEnd : unsigned char { None, LF, CRLF, CR };
 // The bytes of an OBJ file and where its lines lie in them. The lines cover the bytes after any
 // byte-order mark, one after another, each with its line end.
 struct ObjText {
-    std::string bytes;                 // the whole file
-    std::vector<std::uint32_t> start;  // where each line starts in bytes
+    std::string bytes;                 // the whole file, read before its lines
+    std::unique_ptr<char[]> block;     // or the whole file, read while its lines were read
+    std::vector<std::uint32_t> start;  // where each line starts in the file
     std::vector<ObjLineEnd> end;       // how each line ends
+    std::size_t size = 0;              // the file's size in bytes
+    FileStamp stamp;                   // the file as it was read; valid when it can be read again
+    bool released = false;             // the bytes were freed: the file is read again for them
+    // The file's bytes (none once released).
+    std::string_view View() const {
+        if (released) return {};
+        return block ? std::string_view(block.get(), size) : std::string_view(bytes);
+    }
 };
 
 // The lines of an OBJ file, read from the file's bytes kept once (copies share them).
 class ObjLines {
 public:
     ObjLines() = default;
-    explicit ObjLines(std::shared_ptr<const ObjText> text) : text_(std::move(text)) {}
+    explicit ObjLines(std::shared_ptr<ObjText> text) : text_(std::move(text)) {}
     std::size_t size() const { return text_ ? text_->start.size() : 0; }
     bool empty() const { return size() == 0; }
-    // Line i without its line end.
+    // Line i without its line end (empty once the bytes are released).
     std::string_view operator[](std::size_t i) const;
-    // Line i with its line end, as the file has it.
+    // Line i with its line end, as the file has it (empty once the bytes are released).
     std::string_view WithEnd(std::size_t i) const;
     ObjLineEnd End(std::size_t i) const { return text_->end[i]; }
+    // Where line i lies in the file, without its line end: bytes [first, second).
+    std::pair<std::size_t, std::size_t> Span(std::size_t i) const;
     // The file's bytes: every line with its end, after any byte-order mark.
     const ObjText* Text() const { return text_.get(); }
+    // Frees the file's bytes, for every copy of these lines, when the file can be read again: a
+    // regular file that did not change while it was read. The writer then reads them from the
+    // file again and refuses a file that changed meanwhile. Answers whether they were freed.
+    bool ReleaseBytes();
 
 private:
-    std::shared_ptr<const ObjText> text_;
+    std::shared_ptr<ObjText> text_;
 };
 
 // The `f` lines of an OBJ file in file order: face k of the mesh is face line k. Only the line

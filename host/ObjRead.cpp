@@ -1,6 +1,7 @@
 #include "host/ObjFile.h"
 
 #include "host/MtlLibraries.h"
+#include "host/ObjLineSplit.h"
 #include "host/ObjTokens.h"
 #include "host/TextFileRead.h"
 
@@ -163,17 +164,20 @@ public:
         const int blank = static_cast<int>(tverts_.size());  // the (0, 0, 0) vertex of faces without vt
         map.v = std::move(tverts_);
         bool blankUsed = false;
-        map.f.resize(faceTVerts_.size());
-        for (std::size_t i = 0; i < faceTVerts_.size(); ++i) {
+        map.f.resize(doc_.faces.size());
+        const int* tv = faceTVerts_.data();
+        for (std::size_t i = 0; i < map.f.size(); ++i) {
             MNMapFace& mf = map.f[i];
             mf.deg = doc_.faces.Corners(i);
-            if (faceTVerts_[i].empty()) {
+            if (tv[0] < 0) {
                 mf.tv.assign(static_cast<std::size_t>(mf.deg), blank);
                 blankUsed = true;
             } else {
-                mf.tv = std::move(faceTVerts_[i]);
+                mf.tv.assign(tv, tv + mf.deg);
             }
+            tv += mf.deg;
         }
+        std::vector<int>().swap(faceTVerts_);
         if (blankUsed) map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     }
 
@@ -389,7 +393,8 @@ private:
     void AddFace(int line) {
         doc_.faces.Add(line - 1, static_cast<int>(verts_.size()));
         faceVerts_.emplace_back(verts_.begin(), verts_.end());
-        faceTVerts_.emplace_back(tvs_.begin(), tvs_.end());
+        if (tvs_.empty()) faceTVerts_.insert(faceTVerts_.end(), verts_.size(), -1);
+        else faceTVerts_.insert(faceTVerts_.end(), tvs_.begin(), tvs_.end());
         smGroups_.push_back(smGroup_);
         materials_.push_back(material_);
     }
@@ -420,7 +425,9 @@ private:
     std::vector<UVVert> tverts_;
     std::size_t normals_ = 0;
     std::vector<std::vector<int>> faceVerts_;
-    std::vector<std::vector<int>> faceTVerts_;  // empty for a face without vt indices
+    // The vt index of every corner, face after face (one list: no allocation per face); -1 for
+    // each corner of a face without vt indices.
+    std::vector<int> faceTVerts_;
     std::vector<int> verts_, tvs_;               // the face being read
     std::vector<DWORD> smGroups_;
     std::vector<MtlID> materials_;
@@ -430,58 +437,78 @@ private:
     std::vector<std::string> mtlLibs_;  // resolved paths in order of naming, each once
 };
 
-// Splits text into lines and hands each to the parser.
-void ReadLines(ObjText& text, bool bom, Parser& parser, const std::string& path) {
-    const char* data = text.bytes.data();
-    const std::size_t size = text.bytes.size();
-    std::size_t start = bom ? 3 : 0;
-    // The next LF and the next CR at or after start; each search runs once over its stretch.
-    std::size_t lf = 0, cr = 0;
-    bool lfKnown = false, crKnown = false;
-    auto next = [&](char c, std::size_t from) {
-        const void* at = std::memchr(data + from, c, size - from);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
-    };
-    while (start < size) {
-        if (!lfKnown || lf < start) lf = next('\n', start), lfKnown = true;
-        if (!crKnown || cr < start) cr = next('\r', start), crKnown = true;
-        const std::size_t end = std::min(lf, cr);
-        ObjLineEnd lineEnd = ObjLineEnd::LF;
-        std::size_t after = end + 1;
-        if (end == size) {
-            lineEnd = ObjLineEnd::None;
-            after = size;
-        } else if (data[end] == '\r') {
-            const bool crlf = end + 1 < size && data[end + 1] == '\n';
-            lineEnd = crlf ? ObjLineEnd::CRLF : ObjLineEnd::CR;
-            after = end + (crlf ? 2 : 1);
-        }
-        text.start.push_back(static_cast<std::uint32_t>(start));
-        text.end.push_back(lineEnd);
+// Splits the file's bytes at data into lines and hands each to the parser. more(have) waits for
+// more than `have` bytes and answers how many there are (at most `have` once there are no more).
+template <class More>
+void ReadLines(const char* data, More more, ObjText& text, bool bom, Parser& parser, const std::string& path) {
+    SplitObjLines(data, bom ? 3 : 0, more, [&](std::size_t from, std::size_t to, ObjLineEnd end) {
+        text.start.push_back(static_cast<std::uint32_t>(from));
+        text.end.push_back(end);
         if (text.start.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
             throw MeshFileError(path, 0, "the file has too many lines");
-        parser.Line(std::string_view(data + start, end - start), static_cast<int>(text.start.size()));
-        start = after;
+        parser.Line(std::string_view(data + from, to - from), static_cast<int>(text.start.size()));
+    });
+}
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// ReadObj on the whole file, read before its lines.
+ObjDocument ReadWhole(const std::string& path, std::size_t maxBytes) {
+    ObjDocument doc;
+    doc.path = path;
+    auto text = std::make_shared<ObjText>();
+    text->bytes = ReadTextFile(path, maxBytes, &text->stamp);
+    text->size = text->bytes.size();
+    doc.bom = text->bytes.compare(0, 3, kByteOrderMark) == 0;
+    doc.lines = ObjLines(text);
+    doc.faces = ObjFaces(doc.lines);
+    Parser parser(path, doc);
+    const std::size_t size = text->size;
+    ReadLines(text->bytes.data(), [size](std::size_t) { return size; }, *text, doc.bom, parser, path);
+    parser.Finish(doc.lines.size());
+    LoadMaterials(doc, parser.Libraries());
+    return doc;
+}
+
+// ReadObj on a file read by a thread of its own while its lines are read. False when the file's
+// size changed meanwhile (it is then to be read again).
+bool ReadStreamed(const std::string& path, TextFileStream& stream, ObjDocument& doc) {
+    doc.path = path;
+    auto text = std::make_shared<ObjText>();
+    doc.lines = ObjLines(text);
+    doc.faces = ObjFaces(doc.lines);
+    Parser parser(path, doc);
+    const char* const data = stream.Data();
+    doc.bom = stream.WaitBeyond(2) >= 3 && std::memcmp(data, kByteOrderMark, 3) == 0;
+    try {
+        ReadLines(data, [&stream](std::size_t have) { return stream.WaitBeyond(have); }, *text, doc.bom, parser,
+                  path);
+    } catch (const MeshFileError&) {
+        // A fault of the file further on (a byte no text holds, a failed read) comes first, as it
+        // does when the whole file is read before its lines.
+        if (!stream.Finish()) return false;
+        throw;
     }
+    if (!stream.Finish()) return false;
+    text->size = stream.Size();
+    text->stamp = stream.Stamp();
+    text->block = stream.TakeBlock();
+    parser.Finish(doc.lines.size());
+    LoadMaterials(doc, parser.Libraries());
+    return true;
 }
 
 }  // namespace
 
 ObjDocument ReadObj(const std::string& path, std::size_t maxBytes) {
     try {
-        ObjDocument doc;
-        doc.path = path;
-        auto text = std::make_shared<ObjText>();
         // Line positions are 32-bit.
-        text->bytes = ReadTextFile(path, std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max()));
-        doc.bom = text->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-        doc.lines = ObjLines(text);
-        doc.faces = ObjFaces(doc.lines);
-        Parser parser(path, doc);
-        ReadLines(*text, doc.bom, parser, path);
-        parser.Finish(doc.lines.size());
-        LoadMaterials(doc, parser.Libraries());
-        return doc;
+        const std::size_t most = std::min<std::size_t>(maxBytes, std::numeric_limits<std::uint32_t>::max());
+        if (const std::unique_ptr<TextFileStream> stream = TextFileStream::Open(path, most)) {
+            ObjDocument doc;
+            if (ReadStreamed(path, *stream, doc)) return doc;
+        }
+        return ReadWhole(path, most);
     } catch (const std::bad_alloc&) {
         throw MeshFileError(path, 0, "out of memory while reading the file (it is too large for this machine)");
     }

@@ -11,6 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvhost {
 
@@ -45,6 +53,8 @@ public:
         if (slots_.empty()) return nullptr;
         return &slots_[Hash(UVVert(Zero(p.x), Zero(p.y), Zero(p.z))) & (slots_.size() - 1)];
     }
+    // Whether the table has outgrown the caches (searches then wait for memory).
+    bool Large() const { return slots_.size() > (std::size_t(1) << 16); }
     // Whether number n is p's value.
     bool Holds(int n, const UVVert& p) const {
         const UVVert& v = values_[static_cast<std::size_t>(n)];
@@ -112,6 +122,82 @@ private:
     std::size_t used_ = 0;
 };
 
+// The input's bytes for the writer, asked for front to back: the document's own copy, or, once
+// that was released, the file read again a window at a time and checked to be unchanged.
+class InputBytes {
+public:
+    static constexpr std::size_t kWindow = std::size_t(1) << 20;
+
+    explicit InputBytes(const ObjDocument& doc)
+        : text_(doc.lines.Text() ? *doc.lines.Text() : kNoText), path_(doc.path) {
+        if (!text_.released) return;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) Changed();
+        CheckStamp();
+        window_.reset(new char[kWindow]);
+        capacity_ = kWindow;
+    }
+    ~InputBytes() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputBytes(const InputBytes&) = delete;
+    InputBytes& operator=(const InputBytes&) = delete;
+
+    // The most bytes one Get hands back at once for a run of lines.
+    std::size_t Piece() const { return text_.released ? kWindow : text_.size; }
+    // Bytes [from, to) of the file, valid until the next call. Asked for front to back, the file is
+    // read once.
+    std::string_view Get(std::size_t from, std::size_t to) {
+        if (!text_.released) return text_.View().substr(from, to - from);
+        if (from < at_ || to > at_ + used_) Fill(from, to);
+        return std::string_view(window_.get() + (from - at_), to - from);
+    }
+    // Whether the file is still the one that was read (a file read again may not have changed).
+    void Finish() {
+        if (text_.released) CheckStamp();
+    }
+
+private:
+    [[noreturn]] void Changed() const {
+        throw MeshFileError(path_, 0, "the file changed while it was being mapped (it is read again to write the "
+                                      "output); nothing was written");
+    }
+    void CheckStamp() const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !(StampOf(st) == text_.stamp)) Changed();
+    }
+    // Makes the window hold [from, to), keeping what it holds of that already.
+    void Fill(std::size_t from, std::size_t to) {
+        std::size_t keep = 0;
+        if (from >= at_ && from < at_ + used_) {
+            keep = at_ + used_ - from;
+            std::memmove(window_.get(), window_.get() + (from - at_), keep);
+        }
+        if (to - from > capacity_) {
+            std::unique_ptr<char[]> grown(new char[to - from]);
+            std::memcpy(grown.get(), window_.get(), keep);
+            window_ = std::move(grown);
+            capacity_ = to - from;
+        }
+        at_ = from;
+        used_ = keep;
+        while (at_ + used_ < to) {
+            const ssize_t n = ::pread(fd_, window_.get() + used_, capacity_ - used_, static_cast<off_t>(at_ + used_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Changed();
+            used_ += static_cast<std::size_t>(n);
+        }
+    }
+
+    static inline const ObjText kNoText{};
+    const ObjText& text_;
+    const std::string& path_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> window_;
+    std::size_t capacity_ = 0;
+    std::size_t at_ = 0, used_ = 0;  // the window holds the file's bytes [at_, at_ + used_)
+};
+
 char* Copy(char* at, std::string_view s) {
     std::memcpy(at, s.data(), s.size());
     return at + s.size();
@@ -135,6 +221,41 @@ char* CopyTexVertex(char* at, const UVVert& p, ObjLineEnd end) {
         at = std::to_chars(at, at + 32, p.z).ptr;
     }
     return CopyEnd(at, end);
+}
+
+// The vt lines of values, in order. Many of them are made by several threads at once, a block
+// each, in rounds, so that only a few blocks of text are held at a time.
+void PutTexVertices(Chunks& out, const std::vector<UVVert>& values, ObjLineEnd end) {
+    constexpr std::size_t kBlock = std::size_t(1) << 15;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    if (values.size() < 2 * kBlock || threads < 2) {
+        for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, end));
+        return;
+    }
+    std::vector<std::unique_ptr<char[]>> texts(threads);
+    for (auto& t : texts) t.reset(new char[kBlock * kMaxTexVertexLine]);
+    std::vector<std::size_t> sizes(threads);
+    for (std::size_t from = 0; from < values.size(); from += threads * kBlock) {
+        auto make = [&](std::size_t k) {
+            const std::size_t first = std::min(values.size(), from + k * kBlock);
+            const std::size_t last = std::min(values.size(), first + kBlock);
+            char* const begin = texts[k].get();
+            char* at = begin;
+            for (std::size_t v = first; v < last; ++v) at = CopyTexVertex(at, values[v], end);
+            sizes[k] = static_cast<std::size_t>(at - begin);
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < threads; ++k) {
+            try {
+                helpers.emplace_back(make, k);
+            } catch (const std::system_error&) {
+                make(k);  // no thread to be had: made here instead
+            }
+        }
+        make(0);
+        for (std::thread& h : helpers) h.join();
+        for (std::size_t k = 0; k < threads; ++k) out.Put(std::string_view(texts[k].get(), sizes[k]));
+    }
 }
 
 }  // namespace
@@ -168,8 +289,13 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
             fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
                  std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
         if (i >= map->FNum()) fail(noData);
-        // The searches of a face a few ahead are started now.
-        if (i + kAhead < map->FNum())
+        // Memory is asked for ahead of its use, as the map vertices of a face may lie anywhere:
+        // the coordinates of a face further ahead, and the searches of a face a few ahead when
+        // the table is too large to stay in the caches (its coordinates were asked for before).
+        if (i + 2 * kAhead < map->FNum())
+            for (int t : map->f[i + 2 * kAhead].tv)
+                if (t >= 0 && t < map->VNum()) __builtin_prefetch(&map->v[t]);
+        if (numbers.Large() && i + kAhead < map->FNum())
             for (int t : map->f[i + kAhead].tv)
                 if (t >= 0 && t < map->VNum())
                     if (const int* slot = numbers.Start(map->v[t])) __builtin_prefetch(slot);
@@ -236,6 +362,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     const std::vector<int>& cornerNumbers = rewrite.cornerNumbers;
     const std::vector<int>& vtLines = rewrite.vtLines;
     const ObjText* text = doc.lines.Text();
+    InputBytes input(doc);
     Chunks out(sink);
     if (doc.bom) out.Put("\xEF\xBB\xBF");
 
@@ -244,8 +371,12 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     auto flush = [&] {
         if (runFrom < runTo) {
             const std::size_t from = text->start[runFrom];
-            const std::size_t to = runTo < numLines ? text->start[runTo] : text->bytes.size();
-            out.Put(std::string_view(text->bytes).substr(from, to - from));
+            const std::size_t to = runTo < numLines ? text->start[runTo] : text->size;
+            for (std::size_t at = from; at < to;) {
+                const std::size_t piece = std::min(to - at, input.Piece());
+                out.Put(input.Get(at, at + piece));
+                at += piece;
+            }
         }
         runFrom = runTo;
     };
@@ -254,7 +385,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
     for (std::size_t li = 0; li <= numLines; ++li) {
         if (li == rewrite.insertAt) {
             flush();
-            for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, rewrite.newEnd));
+            PutTexVertices(out, values, rewrite.newEnd);
         }
         if (li == numLines) break;
         const bool isFace = nextFace < numFaces && static_cast<std::size_t>(doc.faces.Line(nextFace)) == li;
@@ -273,7 +404,8 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
         if (face.GetFlag(MN_DEAD)) continue;
         // Only the corner tokens change; the text around them stays as written. A corner grows by
         // at most its number and a slash.
-        const std::string_view line = doc.lines[li];
+        const auto [lineFrom, lineTo] = doc.lines.Span(li);
+        const std::string_view line = input.Get(lineFrom, lineTo);
         const std::size_t most = line.size() + 12 * static_cast<std::size_t>(face.deg) + 2;
         const bool inBuffer = most <= Chunks::kSize;
         if (!inBuffer) longLine.resize(most);
@@ -306,13 +438,14 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
         else out.Put(std::string_view(begin, static_cast<std::size_t>(at - begin)));
     }
     flush();
+    input.Finish();
     out.Flush();
 }
 
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
     std::string out;
     const ObjText* text = doc.lines.Text();
-    out.reserve(text ? text->bytes.size() + text->bytes.size() / 2 : 0);
+    out.reserve(text ? text->size + text->size / 2 : 0);
     const ObjRewrite rewrite = PrepareObjText(doc, result, channel, outPath);
     WriteObjText(doc, result, rewrite, [&out](std::string_view piece) { out.append(piece); });
     return out;

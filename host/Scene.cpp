@@ -40,4 +40,14 @@ PolyObject* Scene::Evaluate() {
     return dynamic_cast<PolyObject*>(node_->EvalWorldState(core_.GetTime()).obj);
 }
 
+PolyObject* Scene::EvaluateLast() {
+    if (!node_) return nullptr;
+    auto* derived = dynamic_cast<DerivedObject*>(node_->GetObjectRef());
+    if (derived) derived->MoveBaseOnNextEvaluation();
+    PolyObject* out = Evaluate();
+    // Up to date already: the base object stays as it was.
+    if (derived) derived->MoveBaseOnNextEvaluation(false);
+    return out;
+}
+
 }  // namespace kvhost

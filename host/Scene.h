@@ -29,6 +29,9 @@ public:
     IParamBlock2* Block() { return mod_ ? mod_->GetParamBlock(0) : nullptr; }
     // The evaluated poly object at the current time (evaluating when out of date), or null.
     PolyObject* Evaluate();
+    // The same for a caller that evaluates no more: the base object's mesh is moved into the
+    // evaluation instead of copied, and the base object is left empty.
+    PolyObject* EvaluateLast();
 
 private:
     std::unique_ptr<PluginModule> module_;

@@ -27,8 +27,8 @@ constexpr bool IsNonTextByte(unsigned char c) {
 
 // The first byte of [from, to) that no text file holds, or to. Whole blocks are tested without a
 // branch per byte (the compiler turns that into vector code), as nearly every block is clean.
-std::size_t FirstNonText(const std::string& s, std::size_t from, std::size_t to) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+std::size_t FirstNonText(const char* s, std::size_t from, std::size_t to) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     constexpr std::size_t kBlock = 64;
     for (; from + kBlock <= to; from += kBlock) {
         unsigned char any = 0;
@@ -57,6 +57,13 @@ std::string Hex2(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
+MeshFileError NotText(const std::string& path, std::string_view content, std::size_t bad) {
+    const unsigned char c = static_cast<unsigned char>(content[bad]);
+    return MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
+}
+
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+
 // Closes a file descriptor when it goes out of scope.
 struct FileDescriptor {
     int fd = -1;
@@ -67,17 +74,31 @@ struct FileDescriptor {
 
 }  // namespace
 
-std::string ReadTextFile(const std::string& path, std::size_t maxBytes) {
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.valid = S_ISREG(st.st_mode);
+    s.dev = static_cast<unsigned long long>(st.st_dev);
+    s.ino = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtimeSec = st.st_mtim.tv_sec;
+    s.mtimeNsec = st.st_mtim.tv_nsec;
+    s.ctimeSec = st.st_ctim.tv_sec;
+    s.ctimeNsec = st.st_ctim.tv_nsec;
+    return s;
+}
+
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp) {
+    if (stamp) *stamp = FileStamp();
     std::error_code ec;
     if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
     FileDescriptor file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) throw MeshFileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    constexpr std::size_t kChunk = std::size_t(1) << 20;
     std::string content;
     // A regular file's size is known: the text is read into place without growing step by step.
     struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    const bool statted = ::fstat(file.fd, &st) == 0;
+    if (statted && S_ISREG(st.st_mode) && st.st_size > 0)
         content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes) + kChunk);
     for (bool more = true; more;) {
         const std::size_t from = content.size();
@@ -101,13 +122,87 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes) {
         if (n > maxBytes - std::min(maxBytes, from))
             throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
                                              " bytes, the most an OBJ file may have here)");
-        const std::size_t bad = FirstNonText(content, from, content.size());
+        const std::size_t bad = FirstNonText(content.data(), from, content.size());
         if (bad < content.size()) {
-            const unsigned char c = static_cast<unsigned char>(content[bad]);
-            throw MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
+            throw NotText(path, content, bad);
         }
     }
+    if (stamp && statted) {
+        struct stat after {};
+        const FileStamp before = StampOf(st);
+        if (::fstat(file.fd, &after) == 0 && before.valid && StampOf(after) == before && before.size == content.size())
+            *stamp = before;
+    }
     return content;
+}
+
+std::unique_ptr<TextFileStream> TextFileStream::Open(const std::string& path, std::size_t maxBytes) {
+    std::unique_ptr<TextFileStream> s(new TextFileStream());
+    s->path_ = path;
+    s->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (s->fd_ < 0 || ::fstat(s->fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::size_t>(st.st_size) > maxBytes)
+        return nullptr;
+    s->opened_ = StampOf(st);
+    s->capacity_ = static_cast<std::size_t>(st.st_size);
+    s->block_.reset(new char[s->capacity_]);
+    s->thread_ = std::thread([raw = s.get()] { raw->Run(); });
+    return s;
+}
+
+TextFileStream::~TextFileStream() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TextFileStream::Run() {
+    std::size_t done = 0;
+    while (done < capacity_ && !stop_) {
+        const ssize_t got = ::read(fd_, block_.get() + done, std::min(kChunk, capacity_ - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) readFailed_ = true;
+        if (got == 0) changed_ = true;  // it shrank
+        if (got <= 0) break;
+        const std::size_t to = done + static_cast<std::size_t>(got);
+        const std::size_t bad = FirstNonText(block_.get(), done, to);
+        if (bad < to) {
+            badByte_ = bad;
+            hasBadByte_ = true;
+            break;
+        }
+        done = to;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        size_ = done;
+        arrived_.notify_all();
+    }
+    if (done == capacity_) {
+        // Anything past the size the file had when it was opened means that it grew.
+        char more = 0;
+        ssize_t got = 0;
+        do got = ::read(fd_, &more, 1);
+        while (got < 0 && errno == EINTR);
+        changed_ = got != 0;
+        struct stat st {};
+        if (!changed_ && ::fstat(fd_, &st) == 0 && StampOf(st) == opened_) stamp_ = opened_;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    arrived_.notify_all();
+}
+
+std::size_t TextFileStream::WaitBeyond(std::size_t have) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait(lock, [&] { return size_ > have || ended_; });
+    return size_;
+}
+
+bool TextFileStream::Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (readFailed_) throw MeshFileError(path_, 0, "cannot read the file");
+    if (hasBadByte_) throw NotText(path_, std::string_view(block_.get(), badByte_ + 1), badByte_);
+    return !changed_;
 }
 
 }  // namespace kvhost

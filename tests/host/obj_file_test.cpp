@@ -55,6 +55,12 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -427,6 +433,12 @@ TEST(ObjRead, WholeFilesThatAreNoMeshAreRefused) {
         {"a long token", std::string(1 << 20, 'x'), 0, "no faces: the file has no 'f' line"},
         {"an image", png, 2, "not an OBJ text file (it holds the byte 0x1A)"},
         {"a scene file", std::string("KELVANE-SCENE\0\1\0\0\0", 18), 1, "not an OBJ text file (it holds the byte 0x00)"},
+        // The file is read while its lines are: a byte no text holds comes first, also megabytes
+        // after a malformed line, or after a whole mesh.
+        {"a malformed line, then a byte no text holds", "v 1 x 2\n" + Repeat("# comment\n", 300000) + "# \x01\n",
+         300002, "not an OBJ text file (it holds the byte 0x01)"},
+        {"a mesh, then a byte no text holds", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + Repeat("f 1 2 3\n", 300000) + "\x7F",
+         300004, "not an OBJ text file (it holds the byte 0x7F)"},
     };
     TempDir dir;
     const std::string in = dir / "in.obj";
