@@ -24,8 +24,14 @@ struct EvalScratch {
     // were not mapped.
     std::vector<int> firstVert;
     std::vector<char> skipped;
-    // Floods: the frame of each face (-1 for faces without one).
+    // Floods: the frame of each face (-1 for faces without one), the face of each frame, and the
+    // unfolds of "Group all" in their order (face unfolded, next to which face, across which edge).
     std::vector<int> frameOfFace;
+    std::vector<int> faceOfFrame;
+    struct FloodLink {
+        int from, face, edge;
+    };
+    std::vector<FloodLink> floodLinks;
     // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
     // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
     // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face

@@ -97,6 +97,100 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
     }
 }
 
+void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
+    mesh.ClearFFlags(MESH_DONE);
+    if (literalScans) {
+        IndexFramesByFace(mesh);
+        for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
+        return;
+    }
+    // The floods' order depends on the adjacency and the reached marks alone, never on the
+    // coordinates: first every unfold is listed in the order the floods make them, then made.
+    EvalScratch& sc = Scratch();
+    const int n = static_cast<int>(frames.size());
+    const int faceCount = mesh.FNum();
+    std::vector<int>& faceOf = sc.faceOfFrame;
+    std::vector<int>& of = sc.frameOfFace;
+    faceOf.resize(static_cast<size_t>(n));
+    of.assign(static_cast<size_t>(faceCount), -1);
+    for (int i = 0; i < n; ++i) {
+        const int f = frames[i].face;
+        faceOf[i] = f;
+        if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
+    }
+    std::vector<EvalScratch::FloodLink>& links = sc.floodLinks;
+    links.clear();
+    // A face's neighbours with a frame, each once with the first of its edges that joins them
+    // (the edge SharedEdge finds), in frame order (the order a scan of every frame meets them).
+    struct Neighbour {
+        int frame, face, edge;
+    };
+    std::vector<Neighbour> near;
+    auto listNeighbours = [&](int s) {
+        near.clear();
+        for (int e : mesh.f[s].edg) {
+            if (e < 0 || e >= mesh.ENum()) continue;
+            const MNEdge& ed = mesh.e[e];
+            for (int g : {ed.f1, ed.f2}) {
+                if (g < 0 || g >= faceCount || g == s) continue;
+                const int j = of[g];
+                if (j < 0) continue;
+                size_t at = near.size();
+                bool seen = false;
+                for (const Neighbour& q : near) seen = seen || q.face == g;
+                if (seen) continue;
+                near.push_back({j, g, e});
+                while (at > 0 && near[at - 1].frame > j) {
+                    std::swap(near[at - 1], near[at]);
+                    --at;
+                }
+            }
+        }
+    };
+    // A face a flood has reached was scanned with all its neighbours, so a flood from it changes
+    // nothing: only faces no flood has reached start one. Each step's joined faces sit in one
+    // shared list after those of the steps below it, flooded from one by one after its scan.
+    struct Step {
+        int face;
+        size_t begin, end, next;
+    };
+    std::vector<int> joined;
+    std::vector<Step> stack;
+    for (int k = 0; k < n; ++k) {
+        const int root = faceOf[k];
+        if (mesh.f[root].GetFlag(MESH_DONE)) continue;
+        mesh.f[root].SetFlag(MESH_DONE);
+        stack.push_back({root, 0, 0, 0});
+        bool scanned = false;
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            if (!scanned) {
+                const int s = top.face;
+                top.begin = joined.size();
+                listNeighbours(s);
+                for (const Neighbour& q : near) {
+                    if (mesh.f[q.face].GetFlag(MESH_DONE)) continue;
+                    joined.push_back(q.face);
+                    links.push_back({s, q.face, q.edge});
+                    mesh.f[q.face].SetFlag(MESH_DONE);
+                }
+                top.end = joined.size();
+                top.next = top.begin;
+            }
+            if (top.next < top.end) {
+                const int face = joined[top.next++];
+                stack.push_back({face, 0, 0, 0});
+                scanned = false;
+            } else {
+                joined.resize(top.begin);
+                stack.pop_back();
+                scanned = true;
+            }
+        }
+    }
+    for (const EvalScratch::FloodLink& l : links) UnfoldFaceAcross(mesh, mapCh, l.from, l.face, l.edge);
+}
+
 void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
