@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
+#include "engine/Unfold.h"
 
 #include <vector>
 
@@ -28,10 +29,15 @@ struct EvalScratch {
     // unfolds of "Group all" in their order (face unfolded, next to which face, across which edge).
     std::vector<int> frameOfFace;
     std::vector<int> faceOfFrame;
-    struct FloodLink {
-        int from, face, edge;
+    std::vector<UnfoldLink> floodLinks;
+    std::vector<UnfoldPrep> floodPrep;
+    std::vector<char> floodDone;  // faces reached
+    std::vector<int> floodJoined;
+    struct FloodStep {
+        int face;
+        unsigned begin, next, end;
     };
-    std::vector<FloodLink> floodLinks;
+    std::vector<FloodStep> floodStack;
     // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
     // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
     // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face

@@ -5,6 +5,7 @@
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 #include "engine/Unfold.h"
 
 #include <algorithm>
@@ -112,27 +113,36 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
     std::vector<int>& faceOf = sc.faceOfFrame;
     std::vector<int>& of = sc.frameOfFace;
     faceOf.resize(static_cast<size_t>(n));
+    // Reading one field of each large record is what costs here: spread over threads.
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) faceOf[i] = frames[i].face;
+    });
     of.assign(static_cast<size_t>(faceCount), -1);
     for (int i = 0; i < n; ++i) {
-        const int f = frames[i].face;
-        faceOf[i] = f;
+        const int f = faceOf[i];
         if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
     }
-    std::vector<EvalScratch::FloodLink>& links = sc.floodLinks;
+    // The reached marks by face, in a compact array (the faces' own flags are cleared after the
+    // floods, so they need not carry them).
+    std::vector<char>& done = sc.floodDone;
+    done.assign(static_cast<size_t>(faceCount), 0);
+    std::vector<UnfoldLink>& links = sc.floodLinks;
     links.clear();
+    links.reserve(static_cast<size_t>(n));
     // A face's neighbours with a frame, each once with the first of its edges that joins them
     // (the edge SharedEdge finds), in frame order (the order a scan of every frame meets them).
     struct Neighbour {
         int frame, face, edge;
     };
     std::vector<Neighbour> near;
+    const int edgeCount = mesh.ENum();
     auto listNeighbours = [&](int s) {
         near.clear();
         for (int e : mesh.f[s].edg) {
-            if (e < 0 || e >= mesh.ENum()) continue;
+            if (e < 0 || e >= edgeCount) continue;
             const MNEdge& ed = mesh.e[e];
             for (int g : {ed.f1, ed.f2}) {
-                if (g < 0 || g >= faceCount || g == s) continue;
+                if (g < 0 || g >= faceCount || g == s || done[g]) continue;
                 const int j = of[g];
                 if (j < 0) continue;
                 size_t at = near.size();
@@ -150,31 +160,29 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
     // A face a flood has reached was scanned with all its neighbours, so a flood from it changes
     // nothing: only faces no flood has reached start one. Each step's joined faces sit in one
     // shared list after those of the steps below it, flooded from one by one after its scan.
-    struct Step {
-        int face;
-        size_t begin, end, next;
-    };
-    std::vector<int> joined;
-    std::vector<Step> stack;
+    std::vector<int>& joined = sc.floodJoined;
+    std::vector<EvalScratch::FloodStep>& stack = sc.floodStack;
+    joined.clear();
+    stack.clear();
     for (int k = 0; k < n; ++k) {
         const int root = faceOf[k];
-        if (mesh.f[root].GetFlag(MESH_DONE)) continue;
-        mesh.f[root].SetFlag(MESH_DONE);
+        if (done[root]) continue;
+        done[root] = 1;
         stack.push_back({root, 0, 0, 0});
         bool scanned = false;
         while (!stack.empty()) {
-            Step& top = stack.back();
+            EvalScratch::FloodStep& top = stack.back();
             if (!scanned) {
                 const int s = top.face;
-                top.begin = joined.size();
+                top.begin = static_cast<unsigned>(joined.size());
+                // Faces reached while listing are left out there; none is reached in between.
                 listNeighbours(s);
                 for (const Neighbour& q : near) {
-                    if (mesh.f[q.face].GetFlag(MESH_DONE)) continue;
                     joined.push_back(q.face);
                     links.push_back({s, q.face, q.edge});
-                    mesh.f[q.face].SetFlag(MESH_DONE);
+                    done[q.face] = 1;
                 }
-                top.end = joined.size();
+                top.end = static_cast<unsigned>(joined.size());
                 top.next = top.begin;
             }
             if (top.next < top.end) {
@@ -188,7 +196,7 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
             }
         }
     }
-    for (const EvalScratch::FloodLink& l : links) UnfoldFaceAcross(mesh, mapCh, l.from, l.face, l.edge);
+    UnfoldInOrder(mesh, mapCh, links, sc.floodPrep);
 }
 
 void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {

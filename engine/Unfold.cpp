@@ -2,8 +2,10 @@
 
 #include "engine/FaceFrame.h"
 #include "engine/Geometry.h"
+#include "engine/ParallelFor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,18 @@ int CornerMapVert(const MNMesh& mesh, const MNMap& map, int face, int vertex) {
     const int t = mf.tv[c];
     return t >= 0 && t < map.VNum() ? t : -1;
 }
+
+// The mirror across the edge's line.
+const Matrix3& EdgeMirror() {
+    static const Matrix3 S = [] {
+        Matrix3 m;
+        m.Scale(Point3(1.0f, -1.0f, 1.0f), false);
+        return m;
+    }();
+    return S;
+}
+
+bool SameBits(const Point3& p, const Point3& q) { return std::memcmp(&p, &q, sizeof(Point3)) == 0; }
 
 }  // namespace
 
@@ -63,13 +77,90 @@ void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge) {
     const Matrix3 MG = FaceUVFrame(mesh, channel, G, edge, start);
     // A frame without three independent axes cannot place the face: it stays where it is.
     if (IsDegenerateFrame(MF) || IsDegenerateFrame(MG)) return;
-    // The mirror across the edge's line, built once.
-    static const Matrix3 S = [] {
-        Matrix3 m;
-        m.Scale(Point3(1.0f, -1.0f, 1.0f), false);
-        return m;
-    }();
-    const Matrix3 T = Inverse(MG) * S * MF;
+    const Matrix3 T = Inverse(MG) * EdgeMirror() * MF;
     if (IsDegenerateFrame(T)) return;
     TransformUVFace(*map, G, T);
+}
+
+UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex) {
+    // As FaceUVFrame: the corners at start and other and the first one off their line.
+    UVFrameCorners none;
+    if (face < 0 || edge < 0 || vertex < 0 || face >= mesh.FNum() || edge >= mesh.ENum() || vertex >= mesh.VNum())
+        return none;
+    if (face >= map.FNum()) return none;
+    const int start = vertex;
+    const int other = OtherEdgeVertex(mesh, edge, vertex);
+    const MNFace& f = mesh.f[face];
+    const Point3 a = mesh.P(start);
+    const Point3 d = Normalize(mesh.P(other) - a);
+    int cs = -1, co = -1, ct = -1;
+    for (int i = 0; i < f.deg; ++i) {
+        const int w = f.vtx[i];
+        if (w == start) {
+            if (cs < 0) cs = i;
+        } else if (w == other) {
+            if (co < 0) co = i;
+        } else if (ct < 0) {
+            const Point3 e = Normalize(mesh.P(w) - a);
+            if (1.0f - std::fabs(d % e) >= 1e-4f) ct = i;
+        }
+    }
+    const MNMapFace& mf = map.f[face];
+    auto vert = [&](int i) {
+        if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return -1;
+        const int t = mf.tv[i];
+        return t >= 0 && t < map.VNum() ? t : -1;
+    };
+    UVFrameCorners c{vert(cs), vert(co), vert(ct)};
+    return c.a < 0 || c.b < 0 || c.t < 0 ? none : c;
+}
+
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) {
+    if (c.a < 0) return Matrix3();
+    return FrameFromPoints(FlattenUV(map.v[c.a], true), FlattenUV(map.v[c.b], true), FlattenUV(map.v[c.t], true));
+}
+
+void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, std::vector<UnfoldPrep>& prep) {
+    MNMap* map = mesh.M(channel);
+    if (!map) return;
+    // The moved face's frame, its inverse times the mirror, and where it was read from.
+    auto prepareFace = [&](UnfoldPrep& p) {
+        const Matrix3 MG = UVFrameAt(*map, p.face);
+        if (p.face.a >= 0) {
+            p.a = map->v[p.face.a];
+            p.b = map->v[p.face.b];
+            p.t = map->v[p.face.t];
+        }
+        p.degenerate = IsDegenerateFrame(MG);
+        if (!p.degenerate) p.inverseS = Inverse(MG) * EdgeMirror();
+    };
+    // In blocks: the frames of a block are taken on several threads, then its unfolds made in order.
+    constexpr size_t kBlock = 65536;
+    prep.resize(std::min(kBlock, links.size()));
+    for (size_t first = 0; first < links.size(); first += kBlock) {
+        const int count = static_cast<int>(std::min(kBlock, links.size() - first));
+        ParallelFor(count, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const UnfoldLink& l = links[first + i];
+                UnfoldPrep& p = prep[i];
+                const int start = mesh.e[l.edge].v1;
+                p.from = FindUVFrameCorners(mesh, *map, l.from, l.edge, start);
+                p.face = FindUVFrameCorners(mesh, *map, l.face, l.edge, start);
+                prepareFace(p);
+            }
+        }, 4096);
+        for (int i = 0; i < count; ++i) {
+            const UnfoldLink& l = links[first + i];
+            UnfoldPrep& p = prep[i];
+            if (p.face.a >= 0 && !(SameBits(p.a, map->v[p.face.a]) && SameBits(p.b, map->v[p.face.b]) &&
+                                   SameBits(p.t, map->v[p.face.t])))
+                prepareFace(p);
+            if (p.degenerate) continue;
+            const Matrix3 MF = UVFrameAt(*map, p.from);
+            if (IsDegenerateFrame(MF)) continue;
+            const Matrix3 T = p.inverseS * MF;
+            if (IsDegenerateFrame(T)) continue;
+            TransformUVFace(*map, l.face, T);
+        }
+    }
 }

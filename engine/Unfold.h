@@ -18,3 +18,28 @@ void TransformUVFace(MNMap& map, int face, const Matrix3& m);
 int UnfoldFace(MNMesh& mesh, int channel, int F, int G);
 // The same across an edge the caller knows F and G share.
 void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge);
+
+// The map vertices FaceUVFrame reads for a face at an edge and a start vertex (a < 0 when it gives
+// the identity), found once so that the frame can be taken again from the current coordinates.
+struct UVFrameCorners {
+    int a = -1, b = -1, t = -1;
+};
+UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
+// The frame FaceUVFrame gives from those corners' current coordinates.
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
+
+// One unfold of a flood: face moved next to from, across their shared edge.
+struct UnfoldLink {
+    int from, face, edge;
+};
+// What the unfold of a link needs from the moved face alone, worked out ahead on several threads.
+struct UnfoldPrep {
+    UVFrameCorners from, face;
+    Point3 a, b, t;      // the moved face's coordinates its frame was taken from
+    Matrix3 inverseS;    // inverse of that frame times the mirror
+    bool degenerate = false;
+};
+// UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
+// ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
+// it), it is taken again.
+void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, std::vector<UnfoldPrep>& prep);
