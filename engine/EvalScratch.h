@@ -38,6 +38,14 @@ struct EvalScratch {
         unsigned begin, next, end;
     };
     std::vector<FloodStep> floodStack;
+    // Chains: of each element of a block, worked out ahead of the layout (see LayOutChainPrepared).
+    struct ChainPrep {
+        int edge = -1;  // shared with the element before it, -1 when none
+        UnfoldPrep unfold;
+        UVFrameCorners at;  // its frame's corners at that edge and its start vertex
+        Matrix3 tm;         // its transform (times the identity when it is not aligned)
+    };
+    std::vector<ChainPrep> chainPrep;
     // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
     // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
     // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face

@@ -129,6 +129,10 @@ public:
     void GrowActiveChain();
     void RingActiveChain();
     void ApplyChains(MNMesh& mesh);
+    // One chain laid out element by element; the same with each element's own part worked out
+    // ahead, block by block, on several threads.
+    void LayOutChain(MNMesh& mesh, const Chain& chain);
+    void LayOutChainPrepared(MNMesh& mesh, const Chain& chain);
     // The first chain element on the frame's face, over all chains; null when none.
     ChainElement* FindFrameElement(const FaceFrame& frame) const;
     void WeldUVVerts(MNMesh& mesh);
@@ -211,7 +215,7 @@ public:
     HIMAGELIST chainToolImages;
     HIMAGELIST chainTransformImages;
     // Tests only: grouping and floods scan every frame, as the passes are plainly described,
-    // instead of using candidate lists and adjacency.
+    // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
 
 private:

@@ -120,47 +120,51 @@ Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) {
     return FrameFromPoints(FlattenUV(map.v[c.a], true), FlattenUV(map.v[c.b], true), FlattenUV(map.v[c.t], true));
 }
 
+namespace {
+
+// The moved face's frame, its inverse times the mirror, and the coordinates it was read from.
+void TakeFaceFrame(const MNMap& map, UnfoldPrep& p) {
+    const Matrix3 MG = UVFrameAt(map, p.face);
+    if (p.face.a >= 0) {
+        p.a = map.v[p.face.a];
+        p.b = map.v[p.face.b];
+        p.t = map.v[p.face.t];
+    }
+    p.degenerate = IsDegenerateFrame(MG);
+    if (!p.degenerate) p.inverseS = Inverse(MG) * EdgeMirror();
+}
+
+}  // namespace
+
+void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UnfoldLink& l, UnfoldPrep& p) {
+    const int start = mesh.e[l.edge].v1;
+    p.from = FindUVFrameCorners(mesh, map, l.from, l.edge, start);
+    p.face = FindUVFrameCorners(mesh, map, l.face, l.edge, start);
+    TakeFaceFrame(map, p);
+}
+
+void FinishUnfold(MNMap& map, int face, UnfoldPrep& p) {
+    if (p.face.a >= 0 &&
+        !(SameBits(p.a, map.v[p.face.a]) && SameBits(p.b, map.v[p.face.b]) && SameBits(p.t, map.v[p.face.t])))
+        TakeFaceFrame(map, p);
+    if (p.degenerate) return;
+    const Matrix3 MF = UVFrameAt(map, p.from);
+    if (IsDegenerateFrame(MF)) return;
+    const Matrix3 T = p.inverseS * MF;
+    if (IsDegenerateFrame(T)) return;
+    TransformUVFace(map, face, T);
+}
+
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, std::vector<UnfoldPrep>& prep) {
     MNMap* map = mesh.M(channel);
     if (!map) return;
-    // The moved face's frame, its inverse times the mirror, and where it was read from.
-    auto prepareFace = [&](UnfoldPrep& p) {
-        const Matrix3 MG = UVFrameAt(*map, p.face);
-        if (p.face.a >= 0) {
-            p.a = map->v[p.face.a];
-            p.b = map->v[p.face.b];
-            p.t = map->v[p.face.t];
-        }
-        p.degenerate = IsDegenerateFrame(MG);
-        if (!p.degenerate) p.inverseS = Inverse(MG) * EdgeMirror();
-    };
     // In blocks: the frames of a block are taken on several threads, then its unfolds made in order.
-    constexpr size_t kBlock = 65536;
-    prep.resize(std::min(kBlock, links.size()));
-    for (size_t first = 0; first < links.size(); first += kBlock) {
-        const int count = static_cast<int>(std::min(kBlock, links.size() - first));
+    prep.resize(std::min(kUnfoldBlock, links.size()));
+    for (size_t first = 0; first < links.size(); first += kUnfoldBlock) {
+        const int count = static_cast<int>(std::min(kUnfoldBlock, links.size() - first));
         ParallelFor(count, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
-                const UnfoldLink& l = links[first + i];
-                UnfoldPrep& p = prep[i];
-                const int start = mesh.e[l.edge].v1;
-                p.from = FindUVFrameCorners(mesh, *map, l.from, l.edge, start);
-                p.face = FindUVFrameCorners(mesh, *map, l.face, l.edge, start);
-                prepareFace(p);
-            }
-        }, 4096);
-        for (int i = 0; i < count; ++i) {
-            const UnfoldLink& l = links[first + i];
-            UnfoldPrep& p = prep[i];
-            if (p.face.a >= 0 && !(SameBits(p.a, map->v[p.face.a]) && SameBits(p.b, map->v[p.face.b]) &&
-                                   SameBits(p.t, map->v[p.face.t])))
-                prepareFace(p);
-            if (p.degenerate) continue;
-            const Matrix3 MF = UVFrameAt(*map, p.from);
-            if (IsDegenerateFrame(MF)) continue;
-            const Matrix3 T = p.inverseS * MF;
-            if (IsDegenerateFrame(T)) continue;
-            TransformUVFace(*map, l.face, T);
-        }
+            for (int i = begin; i < end; ++i) PrepareUnfold(mesh, *map, links[first + i], prep[i]);
+        }, kUnfoldPerThread);
+        for (int i = 0; i < count; ++i) FinishUnfold(*map, links[first + i].face, prep[i]);
     }
 }

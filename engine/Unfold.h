@@ -4,6 +4,9 @@
 #include "sdk/MNMesh.h"
 #include "sdk/Matrix3.h"
 
+#include <cstddef>
+#include <vector>
+
 // Map vertex b takes map vertex a's coordinate; unless copyOnly, both first move to their mean.
 void MergeUVVert(MNMap& map, int a, int b, bool copyOnly);
 // Merges the map vertices of faces A and B at a mesh vertex both faces use.
@@ -39,6 +42,13 @@ struct UnfoldPrep {
     Matrix3 inverseS;    // inverse of that frame times the mirror
     bool degenerate = false;
 };
+// The part of a link's unfold taken ahead, and the rest made in turn: together the same as
+// UnfoldFaceAcross. Each link's preparation reads the map only, so that many may run at once.
+void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UnfoldLink& l, UnfoldPrep& p);
+void FinishUnfold(MNMap& map, int face, UnfoldPrep& p);
+// Links prepared at a time, and the fewest a thread takes.
+constexpr size_t kUnfoldBlock = 65536;
+constexpr int kUnfoldPerThread = 4096;
 // UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
 // ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
 // it), it is taken again.
