@@ -21,23 +21,18 @@ struct EvalScratch {
     std::vector<Point3> dirs;
     std::vector<DWORD> masks;
     std::vector<int> group;
-    // Frames projected each on its own: where each one's new map vertices start, and which
-    // were not mapped.
-    std::vector<int> firstVert;
-    std::vector<char> skipped;
-    // Floods: the frame of each face (-1 for faces without one), the face of each frame, and the
-    // unfolds of "Group all" in their order (face unfolded, next to which face, across which edge).
-    std::vector<int> frameOfFace;
+    // "Group all" flood: the face of each frame, the faces reached, the walk's stack and joined
+    // faces, and the unfolds in their order (face unfolded, next to which face, across which edge).
     std::vector<int> faceOfFrame;
-    std::vector<UnfoldLink> floodLinks;
-    std::vector<UnfoldPrep> floodPrep;
-    std::vector<char> floodDone;  // faces reached
-    std::vector<int> floodJoined;
+    std::vector<char> floodDone;
     struct FloodStep {
         int face;
         unsigned begin, next, end;
     };
     std::vector<FloodStep> floodStack;
+    std::vector<int> floodJoined;
+    std::vector<UnfoldLink> floodLinks;
+    std::vector<UnfoldPrep> floodPrep;
     // Chains: of each element of a block, worked out ahead of the layout (see LayOutChainPrepared).
     struct ChainPrep {
         int edge = -1;  // shared with the element before it, -1 when none
@@ -46,6 +41,12 @@ struct EvalScratch {
         Matrix3 tm;         // its transform (times the identity when it is not aligned)
     };
     std::vector<ChainPrep> chainPrep;
+    // Frames projected each on its own: where each one's new map vertices start, and which
+    // were not mapped.
+    std::vector<int> firstVert;
+    std::vector<char> skipped;
+    // Floods: the frame of each face (-1 for faces without one).
+    std::vector<int> frameOfFace;
     // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
     // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
     // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face
