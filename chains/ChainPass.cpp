@@ -117,56 +117,69 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
     MNMap* map = mesh.M(mapCh);
     // Of each element, ahead and on several threads: the edge it shares with the element before
     // it, its unfold across that edge, the corners of its own frame and its transform. What
-    // depends on the coordinates an earlier element moves is checked or made in turn.
-    std::vector<EvalScratch::ChainPrep>& prep = Scratch().chainPrep;
-    const int count = chain.Count();
-    for (int first = 1; first < count; first += static_cast<int>(kUnfoldBlock)) {
-        const int n = std::min(static_cast<int>(kUnfoldBlock), count - first);
-        prep.resize(static_cast<size_t>(n));
-        ParallelFor(n, [&](int begin, int end) {
-            for (int j = begin; j < end; ++j) {
-                const ChainElement& prev = *chain.elements[first + j - 1];
-                const ChainElement& cur = *chain.elements[first + j];
-                EvalScratch::ChainPrep& p = prep[j];
-                p.edge = -1;
-                if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-                p.edge = SharedEdge(mesh, prev.face, cur.face);
-                if (p.edge < 0) continue;
-                PrepareUnfold(mesh, *map, {prev.face, cur.face, p.edge}, p.unfold);
-                if (cur.vertex == -1 || !FrameDefined(mesh, p.edge, cur.vertex)) continue;
-                p.at = FindUVFrameCorners(mesh, *map, cur.face, p.edge, cur.vertex);
-                p.tm = cur.GetTM();
-                if (!(cur.flags & ELEM_ALIGN)) p.tm = p.tm * Matrix3();
-            }
-        }, kUnfoldPerThread);
-        for (int j = 0; j < n; ++j) {
-            const int i = first + j;
-            const ChainElement& prev = *chain.elements[i - 1];
-            const ChainElement& cur = *chain.elements[i];
-            if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
-                const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
-                if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
-            }
-            if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-            if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
-            mesh.f[prev.face].SetFlag(MESH_DONE);
-            mesh.f[cur.face].SetFlag(MESH_DONE);
-            EvalScratch::ChainPrep& p = prep[j];
-            const int f = p.edge;
-            if (f < 0) continue;
-            FinishUnfold(*map, cur.face, p.unfold);
-            if (cur.vertex == -1) continue;
-            if (FrameDefined(mesh, f, cur.vertex)) {
-                const Matrix3 M = UVFrameAt(*map, p.at);
-                if (!IsDegenerateFrame(M)) {
-                    const Matrix3 TR =
-                        (cur.flags & ELEM_ALIGN) ? p.tm * AlignmentRotation(mesh, *map, prev, cur, f, M) : p.tm;
-                    TransformUVFace(*map, cur.face, Inverse(M) * TR * M);
-                }
-            }
-            if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
-        }
+    // depends on the coordinates an earlier element moves is checked or made in turn. With more
+    // than one block, the next block is prepared while this one is laid out, from a copy of the
+    // coordinates.
+    EvalScratch& sc = Scratch();
+    const size_t steps = static_cast<size_t>(std::max(chain.Count() - 1, 0));
+    const UVVert* coords = map->v.data();
+    if (steps > kUnfoldBlock) {
+        CopyCoords(*map, sc.floodUnfold.coords);
+        coords = sc.floodUnfold.coords.data();
     }
+    InBlocksPreparedAhead(
+        steps,
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+            prep.resize(count);
+            ParallelFor(static_cast<int>(count), [&](int begin, int end) {
+                for (int j = begin; j < end; ++j) {
+                    const size_t i = first + static_cast<size_t>(j) + 1;
+                    const ChainElement& prev = *chain.elements[i - 1];
+                    const ChainElement& cur = *chain.elements[i];
+                    EvalScratch::ChainPrep& p = prep[j];
+                    p.edge = -1;
+                    if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+                    p.edge = SharedEdge(mesh, prev.face, cur.face);
+                    if (p.edge < 0) continue;
+                    PrepareUnfold(mesh, *map, coords, {prev.face, cur.face, p.edge}, p.unfold);
+                    if (cur.vertex == -1 || !FrameDefined(mesh, p.edge, cur.vertex)) continue;
+                    p.at = FindUVFrameCorners(mesh, *map, cur.face, p.edge, cur.vertex);
+                    p.tm = cur.GetTM();
+                    if (!(cur.flags & ELEM_ALIGN)) p.tm = p.tm * Matrix3();
+                }
+            }, kUnfoldPerThread);
+        },
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+            for (size_t j = 0; j < count; ++j) {
+                const size_t i = first + j + 1;
+                const ChainElement& prev = *chain.elements[i - 1];
+                const ChainElement& cur = *chain.elements[i];
+                if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
+                    const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
+                    if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
+                }
+                if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+                if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
+                mesh.f[prev.face].SetFlag(MESH_DONE);
+                mesh.f[cur.face].SetFlag(MESH_DONE);
+                EvalScratch::ChainPrep& p = prep[j];
+                const int f = p.edge;
+                if (f < 0) continue;
+                FinishUnfold(*map, cur.face, p.unfold);
+                if (cur.vertex == -1) continue;
+                if (FrameDefined(mesh, f, cur.vertex)) {
+                    const Matrix3 M = UVFrameAt(*map, p.at);
+                    if (!IsDegenerateFrame(M)) {
+                        const Matrix3 TR =
+                            (cur.flags & ELEM_ALIGN) ? p.tm * AlignmentRotation(mesh, *map, prev, cur, f, M) : p.tm;
+                        TransformUVFace(*map, cur.face, Inverse(M) * TR * M);
+                    }
+                }
+                if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+            }
+        });
 }
 
 void Kelvane::ApplyChains(MNMesh& mesh) {

@@ -32,15 +32,15 @@ struct EvalScratch {
     std::vector<FloodStep> floodStack;
     std::vector<int> floodJoined;
     std::vector<UnfoldLink> floodLinks;
-    std::vector<UnfoldPrep> floodPrep;
-    // Chains: of each element of a block, worked out ahead of the layout (see LayOutChainPrepared).
+    UnfoldScratch floodUnfold;
+    // Chains: of each element of two blocks, worked out ahead of the layout (see LayOutChainPrepared).
     struct ChainPrep {
         int edge = -1;  // shared with the element before it, -1 when none
         UnfoldPrep unfold;
         UVFrameCorners at;  // its frame's corners at that edge and its start vertex
         Matrix3 tm;         // its transform (times the identity when it is not aligned)
     };
-    std::vector<ChainPrep> chainPrep;
+    std::vector<ChainPrep> chainPrep[2];
     // Frames projected each on its own: where each one's new map vertices start, and which
     // were not mapped.
     std::vector<int> firstVert;

@@ -196,7 +196,7 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
             }
         }
     }
-    UnfoldInOrder(mesh, mapCh, links, sc.floodPrep);
+    UnfoldInOrder(mesh, mapCh, links, sc.floodUnfold);
 }
 
 void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {

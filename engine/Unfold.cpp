@@ -115,20 +115,22 @@ UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face
     return c.a < 0 || c.b < 0 || c.t < 0 ? none : c;
 }
 
-Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) {
+Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c) {
     if (c.a < 0) return Matrix3();
-    return FrameFromPoints(FlattenUV(map.v[c.a], true), FlattenUV(map.v[c.b], true), FlattenUV(map.v[c.t], true));
+    return FrameFromPoints(FlattenUV(coords[c.a], true), FlattenUV(coords[c.b], true), FlattenUV(coords[c.t], true));
 }
+
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) { return UVFrameAt(map.v.data(), c); }
 
 namespace {
 
 // The moved face's frame, its inverse times the mirror, and the coordinates it was read from.
-void TakeFaceFrame(const MNMap& map, UnfoldPrep& p) {
-    const Matrix3 MG = UVFrameAt(map, p.face);
+void TakeFaceFrame(const UVVert* coords, UnfoldPrep& p) {
+    const Matrix3 MG = UVFrameAt(coords, p.face);
     if (p.face.a >= 0) {
-        p.a = map.v[p.face.a];
-        p.b = map.v[p.face.b];
-        p.t = map.v[p.face.t];
+        p.a = coords[p.face.a];
+        p.b = coords[p.face.b];
+        p.t = coords[p.face.t];
     }
     p.degenerate = IsDegenerateFrame(MG);
     if (!p.degenerate) p.inverseS = Inverse(MG) * EdgeMirror();
@@ -136,17 +138,17 @@ void TakeFaceFrame(const MNMap& map, UnfoldPrep& p) {
 
 }  // namespace
 
-void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UnfoldLink& l, UnfoldPrep& p) {
+void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UVVert* coords, const UnfoldLink& l, UnfoldPrep& p) {
     const int start = mesh.e[l.edge].v1;
     p.from = FindUVFrameCorners(mesh, map, l.from, l.edge, start);
     p.face = FindUVFrameCorners(mesh, map, l.face, l.edge, start);
-    TakeFaceFrame(map, p);
+    TakeFaceFrame(coords, p);
 }
 
 void FinishUnfold(MNMap& map, int face, UnfoldPrep& p) {
-    if (p.face.a >= 0 &&
-        !(SameBits(p.a, map.v[p.face.a]) && SameBits(p.b, map.v[p.face.b]) && SameBits(p.t, map.v[p.face.t])))
-        TakeFaceFrame(map, p);
+    const UVVert* v = map.v.data();
+    if (p.face.a >= 0 && !(SameBits(p.a, v[p.face.a]) && SameBits(p.b, v[p.face.b]) && SameBits(p.t, v[p.face.t])))
+        TakeFaceFrame(v, p);
     if (p.degenerate) return;
     const Matrix3 MF = UVFrameAt(map, p.from);
     if (IsDegenerateFrame(MF)) return;
@@ -155,16 +157,34 @@ void FinishUnfold(MNMap& map, int face, UnfoldPrep& p) {
     TransformUVFace(map, face, T);
 }
 
-void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, std::vector<UnfoldPrep>& prep) {
+void CopyCoords(const MNMap& map, std::vector<UVVert>& out) {
+    out.resize(map.v.size());
+    ParallelFor(map.VNum(), [&](int begin, int end) {
+        std::copy(map.v.begin() + begin, map.v.begin() + end, out.begin() + begin);
+    }, 262144);
+}
+
+void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch) {
     MNMap* map = mesh.M(channel);
     if (!map) return;
-    // In blocks: the frames of a block are taken on several threads, then its unfolds made in order.
-    prep.resize(std::min(kUnfoldBlock, links.size()));
-    for (size_t first = 0; first < links.size(); first += kUnfoldBlock) {
-        const int count = static_cast<int>(std::min(kUnfoldBlock, links.size() - first));
-        ParallelFor(count, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) PrepareUnfold(mesh, *map, links[first + i], prep[i]);
-        }, kUnfoldPerThread);
-        for (int i = 0; i < count; ++i) FinishUnfold(*map, links[first + i].face, prep[i]);
+    // With more than one block, the next block is prepared while this one is made: it reads a copy
+    // of the coordinates, and what moved since is taken again when its turn comes.
+    const UVVert* coords = map->v.data();
+    if (links.size() > kUnfoldBlock) {
+        CopyCoords(*map, scratch.coords);
+        coords = scratch.coords.data();
     }
+    InBlocksPreparedAhead(
+        links.size(),
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
+            prep.resize(count);
+            ParallelFor(static_cast<int>(count), [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) PrepareUnfold(mesh, *map, coords, links[first + i], prep[i]);
+            }, kUnfoldPerThread);
+        },
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
+            for (size_t i = 0; i < count; ++i) FinishUnfold(*map, links[first + i].face, prep[i]);
+        });
 }

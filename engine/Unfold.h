@@ -4,7 +4,9 @@
 #include "sdk/MNMesh.h"
 #include "sdk/Matrix3.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 // Map vertex b takes map vertex a's coordinate; unless copyOnly, both first move to their mean.
@@ -28,8 +30,9 @@ struct UVFrameCorners {
     int a = -1, b = -1, t = -1;
 };
 UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
-// The frame FaceUVFrame gives from those corners' current coordinates.
+// The frame FaceUVFrame gives from those corners' current coordinates (or from a copy of them).
 Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
+Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c);
 
 // One unfold of a flood: face moved next to from, across their shared edge.
 struct UnfoldLink {
@@ -43,13 +46,41 @@ struct UnfoldPrep {
     bool degenerate = false;
 };
 // The part of a link's unfold taken ahead, and the rest made in turn: together the same as
-// UnfoldFaceAcross. Each link's preparation reads the map only, so that many may run at once.
-void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UnfoldLink& l, UnfoldPrep& p);
+// UnfoldFaceAcross. The preparation reads the map's faces and the given coordinates (the map's
+// own, or a copy of them) and writes nothing else, so that many may run at once.
+void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UVVert* coords, const UnfoldLink& l, UnfoldPrep& p);
 void FinishUnfold(MNMap& map, int face, UnfoldPrep& p);
 // Links prepared at a time, and the fewest a thread takes.
 constexpr size_t kUnfoldBlock = 65536;
 constexpr int kUnfoldPerThread = 4096;
+
+// Works through total items in blocks of kUnfoldBlock: prepare(buffer, first, count) for a block,
+// then finish(buffer, first, count) in order, while the next block is prepared beside it on
+// another thread into the other buffer (0 or 1). A preparation must not read what finish writes.
+template <class Prepare, class Finish>
+void InBlocksPreparedAhead(size_t total, Prepare prepare, Finish finish) {
+    if (total == 0) return;
+    auto count = [total](size_t first) { return std::min(kUnfoldBlock, total - first); };
+    prepare(0, size_t{0}, count(0));
+    int buffer = 0;
+    for (size_t first = 0; first < total; first += kUnfoldBlock, buffer ^= 1) {
+        const size_t next = first + kUnfoldBlock;
+        std::thread ahead;
+        if (next < total) ahead = std::thread([&prepare, &count, next, buffer] { prepare(buffer ^ 1, next, count(next)); });
+        finish(buffer, first, count(first));
+        if (ahead.joinable()) ahead.join();
+    }
+}
+
+// Buffers UnfoldInOrder reuses: two blocks of preparations and the copy of the coordinates the
+// preparations read while earlier unfolds move them.
+struct UnfoldScratch {
+    std::vector<UnfoldPrep> prep[2];
+    std::vector<UVVert> coords;
+};
+// A copy of the map's coordinates, made on several threads.
+void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
 // UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
 // ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
 // it), it is taken again.
-void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, std::vector<UnfoldPrep>& prep);
+void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch);

@@ -186,8 +186,11 @@ TEST(Unfold, InOrderMatchesOneAfterAnother) {
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         kvtest::Rng rng(round);
-        MNMesh m = round < 4 ? kvtest::RandomMixedMesh(round, 90, 60)
-                             : kvtest::RandomMixedMesh(round, 3 + rng.Below(8), 2 + rng.Below(6));
+        // Rounds 0 and 1 have more links than one block (prepared beside the unfolds of the
+        // block before), 2 and 3 more than a thread takes.
+        MNMesh m = round < 2   ? kvtest::RandomMixedMesh(round, 200, 180)
+                   : round < 4 ? kvtest::RandomMixedMesh(round, 90, 60)
+                               : kvtest::RandomMixedMesh(round, 3 + rng.Below(8), 2 + rng.Below(6));
         MNMap& map = m.m[1];
         // Shared map vertices: some corners take the map vertex of the mesh vertex's first corner.
         if (round % 3 == 1) {
@@ -213,22 +216,28 @@ TEST(Unfold, InOrderMatchesOneAfterAnother) {
         for (size_t i = links.size(); i > 1; --i) std::swap(links[i - 1], links[rng.Below(static_cast<int>(i))]);
         MNMesh one = m, all = m;
         for (const UnfoldLink& l : links) UnfoldFaceAcross(one, 1, l.from, l.face, l.edge);
-        std::vector<UnfoldPrep> prep;
-        UnfoldInOrder(all, 1, links, prep);
+        UnfoldScratch scratch;
+        UnfoldInOrder(all, 1, links, scratch);
+        if (round < 2) ASSERT_GT(links.size(), kUnfoldBlock);
         ASSERT_EQ(one.m[1].VNum(), all.m[1].VNum());
         for (int t = 0; t < one.m[1].VNum(); ++t)
             ASSERT_EQ(std::memcmp(&one.m[1].v[t], &all.m[1].v[t], sizeof(UVVert)), 0) << "map vertex " << t;
         // The corners found once give FaceUVFrame's frame for every face, edge and end, and for
-        // arguments out of range.
-        for (int f = -1; f <= m.FNum(); f += (round < 4 ? 37 : 1))
-            for (int e = -1; e <= m.ENum(); e += (round < 4 ? 11 : 1)) {
-                const int ends[] = {e >= 0 && e < m.ENum() ? m.e[e].v1 : 0, e >= 0 && e < m.ENum() ? m.e[e].v2 : 1,
-                                    -1, m.VNum()};
-                for (int v : ends)
+        // arguments out of range (on the large meshes, for some faces at their own edges).
+        const bool large = round < 4;
+        for (int f = -1; f <= m.FNum(); f += large ? 37 : 1) {
+            std::vector<int> edges{-1, m.ENum(), rng.Below(m.ENum())};
+            if (f >= 0 && f < m.FNum()) edges.insert(edges.end(), m.f[f].edg.begin(), m.f[f].edg.end());
+            if (!large)
+                for (int e = 0; e < m.ENum(); ++e) edges.push_back(e);
+            for (int e : edges) {
+                const bool in = e >= 0 && e < m.ENum();
+                for (int v : {in ? m.e[e].v1 : 0, in ? m.e[e].v2 : 1, -1, m.VNum()})
                     ASSERT_TRUE(SameMatrix(FaceUVFrame(all, 1, f, e, v),
                                            UVFrameAt(all.m[1], FindUVFrameCorners(all, all.m[1], f, e, v))))
                         << "face " << f << " edge " << e << " vertex " << v;
             }
+        }
     }
 }
 
