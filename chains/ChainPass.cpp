@@ -122,13 +122,14 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
     // coordinates.
     EvalScratch& sc = Scratch();
     const size_t steps = static_cast<size_t>(std::max(chain.Count() - 1, 0));
+    const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
     const UVVert* coords = map->v.data();
-    if (steps > kUnfoldBlock) {
+    if (steps > block) {
         CopyCoords(*map, sc.floodUnfold.coords);
         coords = sc.floodUnfold.coords.data();
     }
     InBlocksPreparedAhead(
-        steps,
+        [steps](size_t n) { return std::min(n, steps); },
         [&](int buffer, size_t first, size_t count) {
             std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
             prep.resize(count);
@@ -179,7 +180,8 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
                 }
                 if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
             }
-        });
+        },
+        block);
 }
 
 void Kelvane::ApplyChains(MNMesh& mesh) {

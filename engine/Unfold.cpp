@@ -165,17 +165,23 @@ void CopyCoords(const MNMap& map, std::vector<UVVert>& out) {
 }
 
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch) {
+    UnfoldInOrder(mesh, channel, links.data(), [&links](size_t n) { return std::min(n, links.size()); },
+                  links.size() > kUnfoldBlock, scratch);
+}
+
+void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
+                   bool copyCoords, UnfoldScratch& scratch, size_t block) {
     MNMap* map = mesh.M(channel);
     if (!map) return;
     // With more than one block, the next block is prepared while this one is made: it reads a copy
     // of the coordinates, and what moved since is taken again when its turn comes.
     const UVVert* coords = map->v.data();
-    if (links.size() > kUnfoldBlock) {
+    if (copyCoords) {
         CopyCoords(*map, scratch.coords);
         coords = scratch.coords.data();
     }
     InBlocksPreparedAhead(
-        links.size(),
+        available,
         [&](int buffer, size_t first, size_t count) {
             std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
             prep.resize(count);
@@ -186,5 +192,6 @@ void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& lin
         [&](int buffer, size_t first, size_t count) {
             std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
             for (size_t i = 0; i < count; ++i) FinishUnfold(*map, links[first + i].face, prep[i]);
-        });
+        },
+        block);
 }

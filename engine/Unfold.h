@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -54,21 +55,26 @@ void FinishUnfold(MNMap& map, int face, UnfoldPrep& p);
 constexpr size_t kUnfoldBlock = 65536;
 constexpr int kUnfoldPerThread = 4096;
 
-// Works through total items in blocks of kUnfoldBlock: prepare(buffer, first, count) for a block,
-// then finish(buffer, first, count) in order, while the next block is prepared beside it on
-// another thread into the other buffer (0 or 1). A preparation must not read what finish writes.
-template <class Prepare, class Finish>
-void InBlocksPreparedAhead(size_t total, Prepare prepare, Finish finish) {
-    if (total == 0) return;
-    auto count = [total](size_t first) { return std::min(kUnfoldBlock, total - first); };
-    prepare(0, size_t{0}, count(0));
-    int buffer = 0;
-    for (size_t first = 0; first < total; first += kUnfoldBlock, buffer ^= 1) {
-        const size_t next = first + kUnfoldBlock;
-        std::thread ahead;
-        if (next < total) ahead = std::thread([&prepare, &count, next, buffer] { prepare(buffer ^ 1, next, count(next)); });
-        finish(buffer, first, count(first));
-        if (ahead.joinable()) ahead.join();
+// Works through items in blocks of `block` items: prepare(buffer, first, count) for a block, then
+// finish(buffer, first, count) in order, while the next block is prepared beside it on another
+// thread into the other buffer (0 or 1). available(n) waits until n items can be read, or fewer
+// when there are no more, and answers how many (at most n). A preparation must not read what
+// finish writes.
+template <class Available, class Prepare, class Finish>
+void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, size_t block = kUnfoldBlock) {
+    size_t first = 0, end = available(block);
+    if (end == 0) return;
+    prepare(0, first, end);
+    for (int buffer = 0; end > first; buffer ^= 1) {
+        size_t nextEnd = end;
+        std::thread ahead([&available, &prepare, &nextEnd, end, buffer, block] {
+            nextEnd = available(end + block);
+            if (nextEnd > end) prepare(buffer ^ 1, end, nextEnd - end);
+        });
+        finish(buffer, first, end - first);
+        ahead.join();
+        first = end;
+        end = nextEnd;
     }
 }
 
@@ -84,3 +90,8 @@ void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
 // ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
 // it), it is taken again.
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch);
+// The same while the links are still being listed on another thread: available as above; with
+// copyCoords the preparations read a copy of the coordinates (needed when there may be more than
+// one block).
+void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
+                   bool copyCoords, UnfoldScratch& scratch, size_t block = kUnfoldBlock);

@@ -114,6 +114,7 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             kvtest::Rng chainRng(round * 13 + 5);
             if (round % 2 == 1) RandomChains(s, m, chainRng);
             s.mod->literalScans = literal != 0;
+            s.mod->unfoldBlock = 1 + round % 9;
             results[literal] = kvtest::Dump(s, s.Evaluate());
             s.Reevaluate();
             results[literal] += kvtest::Dump(s, s.Evaluate());
