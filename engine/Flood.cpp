@@ -103,8 +103,8 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
 }
 
 void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
-    mesh.ClearFFlags(MESH_DONE);
     if (literalScans) {
+        mesh.ClearFFlags(MESH_DONE);
         IndexFramesByFace(mesh);
         for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
         return;
@@ -128,9 +128,9 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
         const int f = faceOf[i];
         if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
     }
-    // The reached marks by face, in a compact array (the faces' own flags are cleared after the
-    // floods, so they need not carry them). Every buffer the listing writes is sized here: each
-    // face is joined once, so there are fewer links than frames.
+    // The reached marks by face, in a compact array: the faces' own flags are cleared after the
+    // floods, so they are neither read nor written here. Every buffer the listing writes is sized
+    // here: each face is joined once, so there are fewer links than frames.
     std::vector<char>& done = sc.floodDone;
     done.assign(static_cast<size_t>(faceCount), 0);
     std::vector<UnfoldLink>& links = sc.floodLinks;
