@@ -56,6 +56,8 @@ void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<std::pa
 }
 
 void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
+    // The flood as plainly described: each step scans every frame for faces sharing an edge with
+    // its own (FloodUnfoldAll makes the same unfolds through the faces' adjacency).
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
     mesh.f[frames[k].face].SetFlag(MESH_DONE);
@@ -66,20 +68,16 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
         bool scanned;
         size_t begin, end, next;  // its joined records in `joined`
     };
-    std::vector<std::pair<int, int>> neighbours;  // (frame, its face)
-    std::vector<std::pair<int, int>> joined;      // (frame, its face)
+    std::vector<std::pair<int, int>> joined;  // (frame, its face)
     std::vector<Step> stack{{k, frames[k].face, false, 0, 0, 0}};
     while (!stack.empty()) {
         Step& top = stack.back();
         if (!top.scanned) {
             const int s = top.face;
             top.begin = joined.size();
-            if (!literalScans) NeighbourFrames(mesh, top.frame, neighbours);
-            const int count = literalScans ? n : static_cast<int>(neighbours.size());
-            for (int c = 0; c < count; ++c) {
-                const int i = literalScans ? c : neighbours[c].first;
+            for (int i = 0; i < n; ++i) {
                 if (i == top.frame) continue;
-                const int f = literalScans ? frames[i].face : neighbours[c].second;
+                const int f = frames[i].face;
                 if (mesh.f[f].GetFlag(MESH_DONE)) continue;
                 const int edge = SharedEdge(mesh, s, f);
                 if (edge < 0) continue;

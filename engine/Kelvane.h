@@ -116,7 +116,8 @@ public:
     // Position of the first occurrence of a condition character in "Level", or -1.
     int ConditionPriority(char c) const;
     void FloodUnfold(MNMesh& mesh, int frameIndex);
-    // "Group all" with "Chain on": a flood from every frame whose face no flood has reached yet.
+    // "Group all" with "Chain on": a flood from every frame whose face no flood has reached yet;
+    // with literalScans, FloodUnfold from every frame, each step scanning every frame.
     void FloodUnfoldAll(MNMesh& mesh);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
     // The frame of each face, for the floods (run before them); the frames of a frame's
