@@ -128,11 +128,11 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
         CopyCoords(*map, sc.floodUnfold.coords);
         coords = sc.floodUnfold.coords.data();
     }
+    for (std::vector<EvalScratch::ChainPrep>& prep : sc.chainPrep) prep.resize(std::min(block, steps));
     InBlocksPreparedAhead(
         [steps](size_t n) { return std::min(n, steps); },
         [&](int buffer, size_t first, size_t count) {
             std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
-            prep.resize(count);
             ParallelFor(static_cast<int>(count), [&](int begin, int end) {
                 for (int j = begin; j < end; ++j) {
                     const size_t i = first + static_cast<size_t>(j) + 1;

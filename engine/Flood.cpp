@@ -232,8 +232,7 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
     };
     try {
         const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
-        UnfoldInOrder(mesh, mapCh, links.data(), available, static_cast<size_t>(n) > block + 1, sc.floodUnfold,
-                      block);
+        UnfoldInOrder(mesh, mapCh, links.data(), available, static_cast<size_t>(n), sc.floodUnfold, block);
     } catch (...) {
         lister.join();
         throw;

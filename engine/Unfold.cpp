@@ -166,25 +166,25 @@ void CopyCoords(const MNMap& map, std::vector<UVVert>& out) {
 
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch) {
     UnfoldInOrder(mesh, channel, links.data(), [&links](size_t n) { return std::min(n, links.size()); },
-                  links.size() > kUnfoldBlock, scratch);
+                  links.size(), scratch);
 }
 
 void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
-                   bool copyCoords, UnfoldScratch& scratch, size_t block) {
+                   size_t most, UnfoldScratch& scratch, size_t block) {
     MNMap* map = mesh.M(channel);
     if (!map) return;
     // With more than one block, the next block is prepared while this one is made: it reads a copy
     // of the coordinates, and what moved since is taken again when its turn comes.
     const UVVert* coords = map->v.data();
-    if (copyCoords) {
+    if (most > block) {
         CopyCoords(*map, scratch.coords);
         coords = scratch.coords.data();
     }
+    for (std::vector<UnfoldPrep>& prep : scratch.prep) prep.resize(std::min(block, most));
     InBlocksPreparedAhead(
         available,
         [&](int buffer, size_t first, size_t count) {
             std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
-            prep.resize(count);
             ParallelFor(static_cast<int>(count), [&](int begin, int end) {
                 for (int i = begin; i < end; ++i) PrepareUnfold(mesh, *map, coords, links[first + i], prep[i]);
             }, kUnfoldPerThread);

@@ -59,7 +59,7 @@ constexpr int kUnfoldPerThread = 4096;
 // finish(buffer, first, count) in order, while the next block is prepared beside it on another
 // thread into the other buffer (0 or 1). available(n) waits until n items can be read, or fewer
 // when there are no more, and answers how many (at most n). A preparation must not read what
-// finish writes.
+// finish writes, nor allocate (its buffers are sized before).
 template <class Available, class Prepare, class Finish>
 void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, size_t block = kUnfoldBlock) {
     size_t first = 0, end = available(block);
@@ -90,8 +90,8 @@ void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
 // ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
 // it), it is taken again.
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch);
-// The same while the links are still being listed on another thread: available as above; with
-// copyCoords the preparations read a copy of the coordinates (needed when there may be more than
-// one block).
+// The same while the links are still being listed on another thread: available as above, most
+// the most links there can be (with more than one block's worth, the preparations read a copy of
+// the coordinates).
 void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
-                   bool copyCoords, UnfoldScratch& scratch, size_t block = kUnfoldBlock);
+                   size_t most, UnfoldScratch& scratch, size_t block = kUnfoldBlock);
