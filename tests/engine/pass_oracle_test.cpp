@@ -111,10 +111,10 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             kvtest::ModScene s(m);
             kvtest::Rng rng(round);
             RandomSetting(s, m, rng, round % 3);
-            kvtest::Rng chainRng(round * 13 + 5);
-            if (round % 2 == 1) RandomChains(s, m, chainRng);
             s.mod->literalScans = literal != 0;
             s.mod->unfoldBlock = 1 + round % 9;
+            kvtest::Rng chainRng(round * 13 + 5);
+            if (round % 2 == 1) RandomChains(s, m, chainRng);
             results[literal] = kvtest::Dump(s, s.Evaluate());
             s.Reevaluate();
             results[literal] += kvtest::Dump(s, s.Evaluate());
