@@ -7,7 +7,7 @@
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 #include "engine/ParallelFor.h"
-#include "engine/Unfold.h"
+#include "engine/UnfoldAhead.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #pragma once
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
-#include "engine/Unfold.h"
+#include "engine/UnfoldAhead.h"
 
 #include <vector>
 

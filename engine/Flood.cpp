@@ -6,7 +6,7 @@
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 #include "engine/ParallelFor.h"
-#include "engine/Unfold.h"
+#include "engine/UnfoldAhead.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -4,12 +4,6 @@
 #include "sdk/MNMesh.h"
 #include "sdk/Matrix3.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <functional>
-#include <thread>
-#include <vector>
-
 // Map vertex b takes map vertex a's coordinate; unless copyOnly, both first move to their mean.
 void MergeUVVert(MNMap& map, int a, int b, bool copyOnly);
 // Merges the map vertices of faces A and B at a mesh vertex both faces use.
@@ -24,74 +18,5 @@ void TransformUVFace(MNMap& map, int face, const Matrix3& m);
 int UnfoldFace(MNMesh& mesh, int channel, int F, int G);
 // The same across an edge the caller knows F and G share.
 void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge);
-
-// The map vertices FaceUVFrame reads for a face at an edge and a start vertex (a < 0 when it gives
-// the identity), found once so that the frame can be taken again from the current coordinates.
-struct UVFrameCorners {
-    int a = -1, b = -1, t = -1;
-};
-UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
-// The frame FaceUVFrame gives from those corners' current coordinates (or from a copy of them).
-Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
-Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c);
-
-// One unfold of a flood: face moved next to from, across their shared edge.
-struct UnfoldLink {
-    int from, face, edge;
-};
-// What the unfold of a link needs from the moved face alone, worked out ahead on several threads.
-struct UnfoldPrep {
-    UVFrameCorners from, face;
-    Point3 a, b, t;      // the moved face's coordinates its frame was taken from
-    Matrix3 inverseS;    // inverse of that frame times the mirror
-    bool degenerate = false;
-};
-// The part of a link's unfold taken ahead, and the rest made in turn: together the same as
-// UnfoldFaceAcross. The preparation reads the map's faces and the given coordinates (the map's
-// own, or a copy of them) and writes nothing else, so that many may run at once.
-void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UVVert* coords, const UnfoldLink& l, UnfoldPrep& p);
-void FinishUnfold(MNMap& map, int face, UnfoldPrep& p);
-// Links prepared at a time, and the fewest a thread takes.
-constexpr size_t kUnfoldBlock = 65536;
-constexpr int kUnfoldPerThread = 4096;
-
-// Works through items in blocks of `block` items: prepare(buffer, first, count) for a block, then
-// finish(buffer, first, count) in order, while the next block is prepared beside it on another
-// thread into the other buffer (0 or 1). available(n) waits until n items can be read, or fewer
-// when there are no more, and answers how many (at most n). A preparation must not read what
-// finish writes, nor allocate (its buffers are sized before).
-template <class Available, class Prepare, class Finish>
-void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, size_t block = kUnfoldBlock) {
-    size_t first = 0, end = available(block);
-    if (end == 0) return;
-    prepare(0, first, end);
-    for (int buffer = 0; end > first; buffer ^= 1) {
-        size_t nextEnd = end;
-        std::thread ahead([&available, &prepare, &nextEnd, end, buffer, block] {
-            nextEnd = available(end + block);
-            if (nextEnd > end) prepare(buffer ^ 1, end, nextEnd - end);
-        });
-        finish(buffer, first, end - first);
-        ahead.join();
-        first = end;
-        end = nextEnd;
-    }
-}
-
-// Buffers UnfoldInOrder reuses: two blocks of preparations and the copy of the coordinates the
-// preparations read while earlier unfolds move them.
-struct UnfoldScratch {
-    std::vector<UnfoldPrep> prep[2];
-    std::vector<UVVert> coords;
-};
-// A copy of the map's coordinates, made on several threads.
-void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
-// UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
-// ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
-// it), it is taken again.
-void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch);
-// The same while the links are still being listed on another thread: available as above, most
-// the most links there can be (with more than one block's worth, the preparations read a copy of
-// the coordinates).
-void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
-                   size_t most, UnfoldScratch& scratch, size_t block = kUnfoldBlock);
+// The mirror across the shared edge's line in a face's UV frame (y to -y), built once.
+const Matrix3& EdgeMirror();

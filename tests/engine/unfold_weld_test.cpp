@@ -2,7 +2,7 @@
 // coordinates back into the parameters (Get UV from face).
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
-#include "engine/Unfold.h"
+#include "engine/UnfoldAhead.h"
 #include "shell/FrameParams.h"
 #include "support/MeshBuilders.h"
 #include "support/PluginSupport.h"
