@@ -1,12 +1,15 @@
 // The chain mapping pass: every chain laid out in the map channel, each face unfolded next to
 // the one before it, turned for alignment, moved by its element transform and, with "Weld",
 // snapped onto the face before it.
+#include "engine/EvalScratch.h"
 #include "engine/FaceFrame.h"
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
-#include "engine/Unfold.h"
+#include "engine/ParallelFor.h"
+#include "engine/UnfoldAhead.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,6 +86,104 @@ Matrix3 AlignmentRotation(const MNMesh& mesh, const MNMap& map, const ChainEleme
 
 }  // namespace
 
+void Kelvane::LayOutChain(MNMesh& mesh, const Chain& chain) {
+    MNMap* map = mesh.M(mapCh);
+    for (int i = 1; i < chain.Count(); ++i) {
+        const ChainElement& prev = *chain.elements[i - 1];
+        const ChainElement& cur = *chain.elements[i];
+        if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
+            const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
+            if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
+        }
+        if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+        if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
+        mesh.f[prev.face].SetFlag(MESH_DONE);
+        mesh.f[cur.face].SetFlag(MESH_DONE);
+        const int f = UnfoldFace(mesh, mapCh, prev.face, cur.face);
+        if (f < 0 || cur.vertex == -1) continue;
+        if (FrameDefined(mesh, f, cur.vertex)) {
+            const Matrix3 M = FaceUVFrame(mesh, mapCh, cur.face, f, cur.vertex);
+            if (!IsDegenerateFrame(M)) {
+                const Matrix3 R =
+                    (cur.flags & ELEM_ALIGN) ? AlignmentRotation(mesh, *map, prev, cur, f, M) : Matrix3();
+                TransformUVFace(*map, cur.face, Inverse(M) * (cur.GetTM() * R) * M);
+            }
+        }
+        if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+    }
+}
+
+void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
+    MNMap* map = mesh.M(mapCh);
+    // Of each element, ahead and on several threads: the edge it shares with the element before
+    // it, its unfold across that edge, the corners of its own frame and its transform. What
+    // depends on the coordinates an earlier element moves is checked or made in turn. With more
+    // than one block, the next block is prepared while this one is laid out, from a copy of the
+    // coordinates.
+    EvalScratch& sc = Scratch();
+    const size_t steps = static_cast<size_t>(std::max(chain.Count() - 1, 0));
+    const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
+    const UVVert* coords = map->v.data();
+    if (steps > block) {
+        CopyCoords(*map, sc.floodUnfold.coords);
+        coords = sc.floodUnfold.coords.data();
+    }
+    for (std::vector<EvalScratch::ChainPrep>& prep : sc.chainPrep) prep.resize(std::min(block, steps));
+    InBlocksPreparedAhead(
+        [steps](size_t n) { return std::min(n, steps); },
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+            ParallelFor(static_cast<int>(count), [&](int begin, int end) {
+                for (int j = begin; j < end; ++j) {
+                    const size_t i = first + static_cast<size_t>(j) + 1;
+                    const ChainElement& prev = *chain.elements[i - 1];
+                    const ChainElement& cur = *chain.elements[i];
+                    EvalScratch::ChainPrep& p = prep[j];
+                    p.edge = -1;
+                    if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+                    p.edge = SharedEdge(mesh, prev.face, cur.face);
+                    if (p.edge < 0) continue;
+                    PrepareUnfold(mesh, *map, coords, {prev.face, cur.face, p.edge}, p.unfold);
+                    if (cur.vertex == -1 || !FrameDefined(mesh, p.edge, cur.vertex)) continue;
+                    p.at = FindUVFrameCorners(mesh, *map, cur.face, p.edge, cur.vertex);
+                    p.tm = cur.GetTM();
+                    if (!(cur.flags & ELEM_ALIGN)) p.tm = p.tm * Matrix3();
+                }
+            }, kUnfoldPerThread);
+        },
+        [&](int buffer, size_t first, size_t count) {
+            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+            for (size_t j = 0; j < count; ++j) {
+                const size_t i = first + j + 1;
+                const ChainElement& prev = *chain.elements[i - 1];
+                const ChainElement& cur = *chain.elements[i];
+                if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
+                    const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
+                    if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
+                }
+                if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+                if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
+                mesh.f[prev.face].SetFlag(MESH_DONE);
+                mesh.f[cur.face].SetFlag(MESH_DONE);
+                EvalScratch::ChainPrep& p = prep[j];
+                const int f = p.edge;
+                if (f < 0) continue;
+                FinishUnfold(*map, cur.face, p.unfold);
+                if (cur.vertex == -1) continue;
+                if (FrameDefined(mesh, f, cur.vertex)) {
+                    const Matrix3 M = UVFrameAt(*map, p.at);
+                    if (!IsDegenerateFrame(M)) {
+                        const Matrix3 TR =
+                            (cur.flags & ELEM_ALIGN) ? p.tm * AlignmentRotation(mesh, *map, prev, cur, f, M) : p.tm;
+                        TransformUVFace(*map, cur.face, Inverse(M) * TR * M);
+                    }
+                }
+                if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+            }
+        },
+        block);
+}
+
 void Kelvane::ApplyChains(MNMesh& mesh) {
     MNMap* map = mesh.M(mapCh);
     if (!map) return;
@@ -102,29 +203,8 @@ void Kelvane::ApplyChains(MNMesh& mesh) {
             if (!elsewhere) delete e;
             continue;
         }
-        for (int i = 1; i < chain->Count(); ++i) {
-            const ChainElement& prev = *chain->elements[i - 1];
-            const ChainElement& cur = *chain->elements[i];
-            if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
-                const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
-                if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
-            }
-            if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-            if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
-            mesh.f[prev.face].SetFlag(MESH_DONE);
-            mesh.f[cur.face].SetFlag(MESH_DONE);
-            const int f = UnfoldFace(mesh, mapCh, prev.face, cur.face);
-            if (f < 0 || cur.vertex == -1) continue;
-            if (FrameDefined(mesh, f, cur.vertex)) {
-                const Matrix3 M = FaceUVFrame(mesh, mapCh, cur.face, f, cur.vertex);
-                if (!IsDegenerateFrame(M)) {
-                    const Matrix3 R =
-                        (cur.flags & ELEM_ALIGN) ? AlignmentRotation(mesh, *map, prev, cur, f, M) : Matrix3();
-                    TransformUVFace(*map, cur.face, Inverse(M) * (cur.GetTM() * R) * M);
-                }
-            }
-            if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
-        }
+        if (literalScans) LayOutChain(mesh, *chain);
+        else LayOutChainPrepared(mesh, *chain);
         ++k;
     }
     map->CollapseDeadFaces(mesh.f.data(), mesh.FNum());

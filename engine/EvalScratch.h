@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
+#include "engine/UnfoldAhead.h"
 
 #include <vector>
 
@@ -22,6 +23,26 @@ struct EvalScratch {
     std::vector<Point3> axisDirs;   // per frame: orienting axis (with "Parallel edges")
     std::vector<DWORD> masks;       // per frame: smoothing groups (with "By smooth group", types 0 and 1)
     std::vector<int> group;
+    // "Group all" flood: the face of each frame, the faces reached, the walk's stack and joined
+    // faces, and the unfolds in their order (face unfolded, next to which face, across which edge).
+    std::vector<int> faceOfFrame;
+    std::vector<char> floodDone;
+    struct FloodStep {
+        int face;
+        unsigned begin, next, end;
+    };
+    std::vector<FloodStep> floodStack;
+    std::vector<int> floodJoined;
+    std::vector<UnfoldLink> floodLinks;
+    UnfoldScratch floodUnfold;
+    // Chains: of each element of two blocks, worked out ahead of the layout (see LayOutChainPrepared).
+    struct ChainPrep {
+        int edge = -1;  // shared with the element before it, -1 when none
+        UnfoldPrep unfold;
+        UVFrameCorners at;  // its frame's corners at that edge and its start vertex
+        Matrix3 tm;         // its transform (times the identity when it is not aligned)
+    };
+    std::vector<ChainPrep> chainPrep[2];
     // Frames projected each on its own: where each one's new map vertices start, and which
     // were not mapped.
     std::vector<int> firstVert;

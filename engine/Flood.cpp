@@ -5,9 +5,14 @@
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
-#include "engine/Unfold.h"
+#include "engine/ParallelFor.h"
+#include "engine/UnfoldAhead.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,6 +56,8 @@ void Kelvane::NeighbourFrames(const MNMesh& mesh, int frame, std::vector<std::pa
 }
 
 void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
+    // The flood as plainly described: each step scans every frame for faces sharing an edge with
+    // its own (FloodUnfoldAll makes the same unfolds through the faces' adjacency).
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
     mesh.f[frames[k].face].SetFlag(MESH_DONE);
@@ -61,20 +68,16 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
         bool scanned;
         size_t begin, end, next;  // its joined records in `joined`
     };
-    std::vector<std::pair<int, int>> neighbours;  // (frame, its face)
-    std::vector<std::pair<int, int>> joined;      // (frame, its face)
+    std::vector<std::pair<int, int>> joined;  // (frame, its face)
     std::vector<Step> stack{{k, frames[k].face, false, 0, 0, 0}};
     while (!stack.empty()) {
         Step& top = stack.back();
         if (!top.scanned) {
             const int s = top.face;
             top.begin = joined.size();
-            if (!literalScans) NeighbourFrames(mesh, top.frame, neighbours);
-            const int count = literalScans ? n : static_cast<int>(neighbours.size());
-            for (int c = 0; c < count; ++c) {
-                const int i = literalScans ? c : neighbours[c].first;
+            for (int i = 0; i < n; ++i) {
                 if (i == top.frame) continue;
-                const int f = literalScans ? frames[i].face : neighbours[c].second;
+                const int f = frames[i].face;
                 if (mesh.f[f].GetFlag(MESH_DONE)) continue;
                 const int edge = SharedEdge(mesh, s, f);
                 if (edge < 0) continue;
@@ -95,6 +98,147 @@ void Kelvane::FloodUnfold(MNMesh& mesh, int k) {
             stack.pop_back();
         }
     }
+}
+
+void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
+    if (literalScans) {
+        mesh.ClearFFlags(MESH_DONE);
+        IndexFramesByFace(mesh);
+        for (int i = 0; i < static_cast<int>(frames.size()); ++i) FloodUnfold(mesh, i);
+        return;
+    }
+    // The floods' order depends on the adjacency and the reached marks alone, never on the
+    // coordinates: one thread lists the unfolds in the order the floods make them while this one
+    // makes them, block by block, as they are listed.
+    if (!mesh.M(mapCh)) return;
+    EvalScratch& sc = Scratch();
+    const int n = static_cast<int>(frames.size());
+    const int faceCount = mesh.FNum();
+    std::vector<int>& faceOf = sc.faceOfFrame;
+    std::vector<int>& of = sc.frameOfFace;
+    faceOf.resize(static_cast<size_t>(n));
+    // Reading one field of each large record is what costs here: spread over threads.
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) faceOf[i] = frames[i].face;
+    });
+    of.assign(static_cast<size_t>(faceCount), -1);
+    for (int i = 0; i < n; ++i) {
+        const int f = faceOf[i];
+        if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
+    }
+    // The reached marks by face, in a compact array: the faces' own flags are cleared after the
+    // floods, so they are neither read nor written here. Every buffer the listing writes is sized
+    // here: each face is joined once, so there are fewer links than frames.
+    std::vector<char>& done = sc.floodDone;
+    done.assign(static_cast<size_t>(faceCount), 0);
+    std::vector<UnfoldLink>& links = sc.floodLinks;
+    links.resize(static_cast<size_t>(n));
+    std::vector<int>& joined = sc.floodJoined;
+    std::vector<EvalScratch::FloodStep>& stack = sc.floodStack;
+    joined.clear();
+    stack.clear();
+    joined.reserve(static_cast<size_t>(n));
+    stack.reserve(static_cast<size_t>(n) + 1);
+    std::mutex mutex;
+    std::condition_variable listed;
+    size_t published = 0;
+    bool finished = false;
+    std::exception_ptr failure;
+    auto publish = [&](size_t count, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            published = count;
+            finished = last;
+        }
+        listed.notify_all();
+    };
+    std::thread lister([&] {
+        size_t count = 0;
+        try {
+            // A face's neighbours with a frame, each once with the first of its edges that joins
+            // them (the edge SharedEdge finds), in frame order (the order a scan of every frame
+            // meets them); faces already reached left out (none is reached while listing).
+            struct Neighbour {
+                int frame, face, edge;
+            };
+            std::vector<Neighbour> near;
+            const int edgeCount = mesh.ENum();
+            auto listNeighbours = [&](int s) {
+                near.clear();
+                for (int e : mesh.f[s].edg) {
+                    if (e < 0 || e >= edgeCount) continue;
+                    const MNEdge& ed = mesh.e[e];
+                    for (int g : {ed.f1, ed.f2}) {
+                        if (g < 0 || g >= faceCount || g == s || done[g]) continue;
+                        const int j = of[g];
+                        if (j < 0) continue;
+                        size_t at = near.size();
+                        bool seen = false;
+                        for (const Neighbour& q : near) seen = seen || q.face == g;
+                        if (seen) continue;
+                        near.push_back({j, g, e});
+                        while (at > 0 && near[at - 1].frame > j) {
+                            std::swap(near[at - 1], near[at]);
+                            --at;
+                        }
+                    }
+                }
+            };
+            // A face a flood has reached was scanned with all its neighbours, so a flood from it
+            // changes nothing: only faces no flood has reached start one. Each step's joined faces
+            // sit in one shared list after those of the steps below it, flooded from one by one
+            // after its scan.
+            for (int k = 0; k < n; ++k) {
+                const int root = faceOf[k];
+                if (done[root]) continue;
+                done[root] = 1;
+                stack.push_back({root, 0, 0, 0});
+                bool scanned = false;
+                while (!stack.empty()) {
+                    EvalScratch::FloodStep& top = stack.back();
+                    if (!scanned) {
+                        const int s = top.face;
+                        top.begin = static_cast<unsigned>(joined.size());
+                        listNeighbours(s);
+                        for (const Neighbour& q : near) {
+                            joined.push_back(q.face);
+                            links[count++] = {s, q.face, q.edge};
+                            done[q.face] = 1;
+                        }
+                        top.end = static_cast<unsigned>(joined.size());
+                        top.next = top.begin;
+                        if (count - published >= 4096) publish(count, false);
+                    }
+                    if (top.next < top.end) {
+                        const int face = joined[top.next++];
+                        stack.push_back({face, 0, 0, 0});
+                        scanned = false;
+                    } else {
+                        joined.resize(top.begin);
+                        stack.pop_back();
+                        scanned = true;
+                    }
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        publish(count, true);
+    });
+    auto available = [&](size_t want) {
+        std::unique_lock<std::mutex> lock(mutex);
+        listed.wait(lock, [&] { return published >= want || finished; });
+        return std::min(want, published);
+    };
+    try {
+        const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
+        UnfoldInOrder(mesh, mapCh, links.data(), available, static_cast<size_t>(n), sc.floodUnfold, block);
+    } catch (...) {
+        lister.join();
+        throw;
+    }
+    lister.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {

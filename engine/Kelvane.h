@@ -116,6 +116,9 @@ public:
     // Position of the first occurrence of a condition character in "Level", or -1.
     int ConditionPriority(char c) const;
     void FloodUnfold(MNMesh& mesh, int frameIndex);
+    // "Group all" with "Chain on": a flood from every frame whose face no flood has reached yet;
+    // with literalScans, FloodUnfold from every frame, each step scanning every frame.
+    void FloodUnfoldAll(MNMesh& mesh);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
     // The frame of each face, for the floods (run before them); the frames of a frame's
     // edge-neighbouring faces in frame order.
@@ -127,6 +130,10 @@ public:
     void GrowActiveChain();
     void RingActiveChain();
     void ApplyChains(MNMesh& mesh);
+    // One chain laid out element by element; the same with each element's own part worked out
+    // ahead, block by block, on several threads.
+    void LayOutChain(MNMesh& mesh, const Chain& chain);
+    void LayOutChainPrepared(MNMesh& mesh, const Chain& chain);
     // The first chain element on the frame's face, over all chains; null when none.
     ChainElement* FindFrameElement(const FaceFrame& frame) const;
     void WeldUVVerts(MNMesh& mesh);
@@ -209,8 +216,11 @@ public:
     HIMAGELIST chainToolImages;
     HIMAGELIST chainTransformImages;
     // Tests only: grouping and floods scan every frame, as the passes are plainly described,
-    // instead of using candidate lists and adjacency.
+    // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
+    // Tests only: items per block of the flood's and the chains' layout (0: the usual size), so
+    // that small meshes also go through several blocks.
+    int unfoldBlock = 0;
 
 private:
     std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations

@@ -157,14 +157,7 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
             SetDlgItemTextA(chainsRolloutWnd, 1046, text);
         }
         if (channelOk) {
-            if (groupAll) {
-                mesh.ClearFFlags(MESH_DONE);
-                IndexFramesByFace(mesh);
-                // A face a flood has reached was scanned with all its neighbours, so a flood
-                // from it changes nothing: only faces no flood has reached start one.
-                for (int i = 0; i < static_cast<int>(frames.size()); ++i)
-                    if (literalScans || !mesh.f[frames[i].face].GetFlag(MESH_DONE)) FloodUnfold(mesh, i);
-            }
+            if (groupAll) FloodUnfoldAll(mesh);
             mesh.ClearFFlags(MESH_DONE);
             ApplyChains(mesh);
         }

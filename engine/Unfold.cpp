@@ -19,6 +19,15 @@ int CornerMapVert(const MNMesh& mesh, const MNMap& map, int face, int vertex) {
 
 }  // namespace
 
+const Matrix3& EdgeMirror() {
+    static const Matrix3 S = [] {
+        Matrix3 m;
+        m.Scale(Point3(1.0f, -1.0f, 1.0f), false);
+        return m;
+    }();
+    return S;
+}
+
 void MergeUVVert(MNMap& map, int a, int b, bool copyOnly) {
     if (a < 0 || b < 0 || a >= map.VNum() || b >= map.VNum()) return;
     if (!copyOnly) map.v[a] = (map.v[a] + map.v[b]) * 0.5f;
@@ -63,13 +72,7 @@ void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge) {
     const Matrix3 MG = FaceUVFrame(mesh, channel, G, edge, start);
     // A frame without three independent axes cannot place the face: it stays where it is.
     if (IsDegenerateFrame(MF) || IsDegenerateFrame(MG)) return;
-    // The mirror across the edge's line, built once.
-    static const Matrix3 S = [] {
-        Matrix3 m;
-        m.Scale(Point3(1.0f, -1.0f, 1.0f), false);
-        return m;
-    }();
-    const Matrix3 T = Inverse(MG) * S * MF;
+    const Matrix3 T = Inverse(MG) * EdgeMirror() * MF;
     if (IsDegenerateFrame(T)) return;
     TransformUVFace(*map, G, T);
 }

@@ -18,3 +18,5 @@ void TransformUVFace(MNMap& map, int face, const Matrix3& m);
 int UnfoldFace(MNMesh& mesh, int channel, int F, int G);
 // The same across an edge the caller knows F and G share.
 void UnfoldFaceAcross(MNMesh& mesh, int channel, int F, int G, int edge);
+// The mirror across the shared edge's line in a face's UV frame (y to -y), built once.
+const Matrix3& EdgeMirror();

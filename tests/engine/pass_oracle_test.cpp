@@ -13,6 +13,42 @@
 
 namespace {
 
+// A few chains grown across and around faces, with random transforms and alignments; some
+// elements repeat a face, lie apart from the one before them or outside the mesh. Chains are laid
+// out with each element's own part worked out ahead, or, with literalScans, one at a time.
+void RandomChains(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng) {
+    IParamBlock2& b = s.Block();
+    b.SetValue(PARAM_CHAIN_ON, 0, 1);
+    b.SetValue(PARAM_WELD, 0, rng.Below(2));
+    const int flagChoices[] = {0, ELEM_ALIGN, ELEM_ALIGN | ELEM_ALIGN_SIDE_U, ELEM_ALIGN | ELEM_ALIGN_SIDE_V,
+                               ELEM_ALIGN | ELEM_ALIGN_SHARED_U, ELEM_ALIGN | ELEM_ALIGN_SHARED_V,
+                               ELEM_MIRROR_U | ELEM_NO_OFFSET, ELEM_MIRROR_V | ELEM_NO_ROTATE, ELEM_NO_SCALE};
+    for (int c = 1 + rng.Below(3); c > 0; --c) {
+        std::vector<ChainElement*> elems;
+        const int f = rng.Below(m.FNum());
+        auto* e = new ChainElement(f);
+        e->edge = m.f[f].edg[rng.Below(m.f[f].deg)];
+        e->vertex = rng.Below(2) ? m.e[e->edge].v1 : m.e[e->edge].v2;
+        elems.push_back(e);
+        for (int k = 2 + rng.Below(12); k > 0; --k) {
+            ChainElement next(-1);
+            const int how = rng.Below(10);
+            const ChainElement& last = *elems.back();
+            if (how < 5 ? !StepAcrossFace(m, last, next) : how < 8 ? !StepAroundVertex(m, last, next) : false)
+                break;
+            if (how == 8) next = last;                       // the same face again
+            if (how == 9) next.face = rng.Below(m.FNum() + 2);  // anywhere, or outside the mesh
+            if (rng.Below(6) == 0) next.vertex = -1;
+            next.flags = flagChoices[rng.Below(9)];
+            next.angle = 0.3f * rng.Below(7);
+            next.offset = Point3(rng.Unit(), rng.Unit(), 0.0f);
+            next.scale = Point3(0.5f + rng.Unit(), 0.5f + rng.Unit(), 1.0f);
+            elems.push_back(new ChainElement(next));
+        }
+        s.mod->chains.Append(new Chain(std::move(elems)));
+    }
+}
+
 // A random setting of everything that decides the frame order, the groups and the floods.
 void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int pass) {
     IParamBlock2& b = s.Block();
@@ -83,6 +119,9 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             if (large)
                 for (ParamID id : {PARAM_PARALLEL_FACE, PARAM_PARALLEL, PARAM_BY_SMOOTH}) s.Block().SetValue(id, 0, 0);
             s.mod->literalScans = literal != 0;
+            s.mod->unfoldBlock = 1 + round % 9;
+            kvtest::Rng chainRng(round * 13 + 5);
+            if (round % 2 == 1) RandomChains(s, m, chainRng);
             results[literal] = kvtest::Dump(s, s.Evaluate());
             s.Reevaluate();
             results[literal] += kvtest::Dump(s, s.Evaluate());

@@ -2,16 +2,18 @@
 // coordinates back into the parameters (Get UV from face).
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
-#include "engine/Unfold.h"
+#include "engine/UnfoldAhead.h"
 #include "shell/FrameParams.h"
 #include "support/MeshBuilders.h"
 #include "support/PluginSupport.h"
+#include "support/ResultDump.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -169,6 +171,74 @@ TEST(Flood, LongStripsDoNotExhaustASmallStack) {
     });
     EXPECT_EQ(seamsPlain, 0);
     EXPECT_EQ(seamsGrouped, 0);
+}
+
+bool SameMatrix(const Matrix3& a, const Matrix3& b) {
+    for (int r = 0; r < 4; ++r)
+        if (std::memcmp(&a[r], &b[r], sizeof(Point3)) != 0) return false;
+    return a.GetIdentFlags() == b.GetIdentFlags();
+}
+
+// The unfolds of a flood made in one go (frames taken ahead, on threads when there are many) must
+// leave every coordinate as UnfoldFaceAcross one after another does, also when faces share map
+// vertices (a face's coordinates then move before its turn) or have coordinates on one line.
+TEST(Unfold, InOrderMatchesOneAfterAnother) {
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        kvtest::Rng rng(round);
+        // Rounds 0 and 1 have more links than one block (prepared beside the unfolds of the
+        // block before), 2 and 3 more than a thread takes.
+        MNMesh m = round < 2   ? kvtest::RandomMixedMesh(round, 200, 180)
+                   : round < 4 ? kvtest::RandomMixedMesh(round, 90, 60)
+                               : kvtest::RandomMixedMesh(round, 3 + rng.Below(8), 2 + rng.Below(6));
+        MNMap& map = m.m[1];
+        // Shared map vertices: some corners take the map vertex of the mesh vertex's first corner.
+        if (round % 3 == 1) {
+            std::vector<int> first(static_cast<size_t>(m.VNum()), -1);
+            for (int f = 0; f < m.FNum(); ++f)
+                for (int c = 0; c < m.f[f].deg; ++c) {
+                    int& t = first[m.f[f].vtx[c]];
+                    if (t < 0) t = map.f[f].tv[c];
+                    else if (rng.Below(2)) map.f[f].tv[c] = t;
+                }
+        }
+        // Coordinates on one line, and a map face too short for its mesh face.
+        if (round % 4 == 2)
+            for (int t : map.f[1].tv) map.v[t] = UVVert(0.25f, 0.5f, 0.0f);
+        if (round % 5 == 3) map.f[2].tv.resize(1);
+        // Links over shared edges in random order and direction, faces moved more than once.
+        std::vector<UnfoldLink> links;
+        for (int e = 0; e < m.ENum(); ++e)
+            if (m.e[e].f2 >= 0) {
+                const bool flip = rng.Below(2);
+                links.push_back({flip ? m.e[e].f2 : m.e[e].f1, flip ? m.e[e].f1 : m.e[e].f2, e});
+            }
+        for (size_t i = links.size(); i > 1; --i) std::swap(links[i - 1], links[rng.Below(static_cast<int>(i))]);
+        MNMesh one = m, all = m;
+        for (const UnfoldLink& l : links) UnfoldFaceAcross(one, 1, l.from, l.face, l.edge);
+        UnfoldScratch scratch;
+        UnfoldInOrder(all, 1, links, scratch);
+        if (round < 2) ASSERT_GT(links.size(), kUnfoldBlock);
+        ASSERT_EQ(one.m[1].VNum(), all.m[1].VNum());
+        for (int t = 0; t < one.m[1].VNum(); ++t)
+            ASSERT_EQ(std::memcmp(&one.m[1].v[t], &all.m[1].v[t], sizeof(UVVert)), 0) << "map vertex " << t;
+        // The corners found once give FaceUVFrame's frame for every face, edge and end, and for
+        // arguments out of range (on the large meshes, for some faces at their own edges).
+        const bool large = round < 4;
+        for (int f = -1; f <= m.FNum(); f += large ? 37 : 1) {
+            std::vector<int> edges{-1, m.ENum(), rng.Below(m.ENum())};
+            if (f >= 0 && f < m.FNum()) edges.insert(edges.end(), m.f[f].edg.begin(), m.f[f].edg.end());
+            if (!large)
+                for (int e = 0; e < m.ENum(); ++e) edges.push_back(e);
+            for (int e : edges) {
+                const bool in = e >= 0 && e < m.ENum();
+                for (int v : {in ? m.e[e].v1 : 0, in ? m.e[e].v2 : 1, -1, m.VNum()})
+                    ASSERT_TRUE(SameMatrix(FaceUVFrame(all, 1, f, e, v),
+                                           UVFrameAt(all.m[1], FindUVFrameCorners(all, all.m[1], f, e, v))))
+                        << "face " << f << " edge " << e << " vertex " << v;
+            }
+        }
+    }
 }
 
 // Three triangles around vertex 0 (faces 0, 1, 2 in that order), every face working.

@@ -1,0 +1,82 @@
+// Many unfolds made in order, with what each needs from the moved face alone worked out ahead on
+// several threads: the corners a face's UV frame is read from, the links of a flood, and blocks
+// prepared beside the unfolds of the block before.
+#pragma once
+#include "engine/Unfold.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+// The map vertices FaceUVFrame reads for a face at an edge and a start vertex (a < 0 when it gives
+// the identity), found once so that the frame can be taken again from the current coordinates.
+struct UVFrameCorners {
+    int a = -1, b = -1, t = -1;
+};
+UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
+// The frame FaceUVFrame gives from those corners' current coordinates (or from a copy of them).
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
+Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c);
+
+// One unfold of a flood: face moved next to from, across their shared edge.
+struct UnfoldLink {
+    int from, face, edge;
+};
+// What the unfold of a link needs from the moved face alone, worked out ahead on several threads.
+struct UnfoldPrep {
+    UVFrameCorners from, face;
+    Point3 a, b, t;      // the moved face's coordinates its frame was taken from
+    Matrix3 inverseS;    // inverse of that frame times the mirror
+    bool degenerate = false;
+};
+// The part of a link's unfold taken ahead, and the rest made in turn: together the same as
+// UnfoldFaceAcross. The preparation reads the map's faces and the given coordinates (the map's
+// own, or a copy of them) and writes nothing else, so that many may run at once.
+void PrepareUnfold(const MNMesh& mesh, const MNMap& map, const UVVert* coords, const UnfoldLink& l, UnfoldPrep& p);
+void FinishUnfold(MNMap& map, int face, UnfoldPrep& p);
+// Links prepared at a time, and the fewest a thread takes.
+constexpr size_t kUnfoldBlock = 65536;
+constexpr int kUnfoldPerThread = 4096;
+
+// Works through items in blocks of `block` items: prepare(buffer, first, count) for a block, then
+// finish(buffer, first, count) in order, while the next block is prepared beside it on another
+// thread into the other buffer (0 or 1). available(n) waits until n items can be read, or fewer
+// when there are no more, and answers how many (at most n). A preparation must not read what
+// finish writes, nor allocate (its buffers are sized before).
+template <class Available, class Prepare, class Finish>
+void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, size_t block = kUnfoldBlock) {
+    size_t first = 0, end = available(block);
+    if (end == 0) return;
+    prepare(0, first, end);
+    for (int buffer = 0; end > first; buffer ^= 1) {
+        size_t nextEnd = end;
+        std::thread ahead([&available, &prepare, &nextEnd, end, buffer, block] {
+            nextEnd = available(end + block);
+            if (nextEnd > end) prepare(buffer ^ 1, end, nextEnd - end);
+        });
+        finish(buffer, first, end - first);
+        ahead.join();
+        first = end;
+        end = nextEnd;
+    }
+}
+
+// Buffers UnfoldInOrder reuses: two blocks of preparations and the copy of the coordinates the
+// preparations read while earlier unfolds move them.
+struct UnfoldScratch {
+    std::vector<UnfoldPrep> prep[2];
+    std::vector<UVVert> coords;
+};
+// A copy of the map's coordinates, made on several threads.
+void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
+// UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
+// ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
+// it), it is taken again.
+void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch);
+// The same while the links are still being listed on another thread: available as above, most
+// the most links there can be (with more than one block's worth, the preparations read a copy of
+// the coordinates).
+void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std::function<size_t(size_t)>& available,
+                   size_t most, UnfoldScratch& scratch, size_t block = kUnfoldBlock);
