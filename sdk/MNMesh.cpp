@@ -14,19 +14,22 @@ void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
 
 void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     CollapseDeadFaces(faces, numFaces);
+    const int count = VNum();
     std::vector<int> remap(v.size(), -1);
     for (const MNMapFace& mf : f)
         for (int t : mf.tv)
-            if (t >= 0 && t < VNum()) remap[t] = 0;
-    std::vector<UVVert> kept;
-    for (int i = 0; i < VNum(); ++i) {
+            if (t >= 0 && t < count) remap[t] = 0;
+    // The kept vertices move down in place: a vertex's new index is never above its old one.
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
         if (remap[i] < 0) continue;
-        remap[i] = static_cast<int>(kept.size());
-        kept.push_back(v[i]);
+        remap[i] = kept;
+        v[kept++] = v[i];
     }
+    // Shrunk in size only: the storage stays with the channel.
+    v.resize(static_cast<size_t>(kept));
     for (MNMapFace& mf : f)
-        for (int& t : mf.tv) t = (t >= 0 && t < VNum()) ? remap[t] : -1;
-    v = std::move(kept);
+        for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
 }
 
 void MNMesh::SetMapNum(int n) {
