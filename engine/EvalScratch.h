@@ -26,25 +26,38 @@ struct EvalScratch {
     std::vector<char> skipped;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
-    // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
-    // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
-    // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face
-    // and faceAxes the axes of each face's frame. All are by face, as the walk moves from face to
-    // face, so that a search reads a few nearby entries instead of the large frame records.
+    // Continuity: while a pass walks, the search from the frame of face f reads only
+    // events[f]: what each neighbouring frame (sharing a vertex, in frame order) does to the
+    // search's slots, worked out once from the mesh and the "Level" conditions, as the conditions
+    // read nothing the walk changes. faceDone mirrors the walk's visited mark of each face and
+    // faceAxes the axes of each face's frame. All are by face, as the walk moves from face to face.
     struct Neighbour {
         int frame, face, edge;
     };
     struct Axes {
         Point3 x, y;
     };
+    // One slot write of the search: the neighbour on face `face` offers corners (cornerA,
+    // cornerB) for slot `slot`. kind: ContinuityReturn ends the search with it, else it is written
+    // (with ContinuityExact when exact), with ContinuityKeepExact only unless the slot holds an
+    // exact candidate.
+    struct ContinuityEvent {
+        int face;
+        int cornerA, cornerB;
+        unsigned char slot, kind;
+    };
+    static constexpr unsigned char ContinuityReturn = 1, ContinuityExact = 2, ContinuityKeepExact = 4;
     bool continuityIndexed = false;
     std::vector<int> vertexFrameStart;
     std::vector<Neighbour> vertexFrames;
-    std::vector<int> neighbourStart;
-    std::vector<Neighbour> neighbours;
+    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
+    // The events of face f are eventChunks[f / kEventChunk] from eventBegin[f] to the next face's
+    // begin in the same block (or the block's end); blocks are built on separate threads.
+    static constexpr int kEventChunk = 16384;
+    std::vector<std::vector<ContinuityEvent>> eventChunks;
+    std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1
     std::vector<Axes> faceAxes;
     std::vector<char> faceDone;
-    std::vector<Neighbour> walkStack;
-    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
+    std::vector<int> walkStack;  // faces
 };
