@@ -320,25 +320,28 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     std::vector<int>& frameOf = sc.faceFrame;
     frameOf.assign(static_cast<size_t>(fn), -1);
     sc.faceAxes.resize(static_cast<size_t>(fn));
-    sc.vertexFrameStart.assign(static_cast<size_t>(vn) + 1, 0);
+    sc.faceEdge.resize(static_cast<size_t>(fn));
     for (int i = 0; i < n; ++i) {
         const FaceFrame& fr = frames[i];
         if (frameOf[fr.face] >= 0) return;
         frameOf[fr.face] = i;
         sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
-        for (int v : mesh.f[fr.face].vtx)
-            if (v >= 0 && v < vn) ++sc.vertexFrameStart[v + 1];
+        sc.faceEdge[fr.face] = fr.edge;
     }
-    for (int v = 0; v < vn; ++v) sc.vertexFrameStart[v + 1] += sc.vertexFrameStart[v];
-    // Each vertex's frames, in frame order, with their faces and edges.
-    sc.vertexFrames.resize(static_cast<size_t>(sc.vertexFrameStart[vn]));
+    // Each vertex's faces that have a frame, in face order (the mesh is read in its own order).
+    sc.vertexFaceStart.assign(static_cast<size_t>(vn) + 1, 0);
+    for (int f = 0; f < fn; ++f)
+        if (frameOf[f] >= 0)
+            for (int v : mesh.f[f].vtx)
+                if (v >= 0 && v < vn) ++sc.vertexFaceStart[v + 1];
+    for (int v = 0; v < vn; ++v) sc.vertexFaceStart[v + 1] += sc.vertexFaceStart[v];
+    sc.vertexFaces.resize(static_cast<size_t>(sc.vertexFaceStart[vn]));
     std::vector<int>& next = sc.vertexFill;
-    next.assign(sc.vertexFrameStart.begin(), sc.vertexFrameStart.end() - 1);
-    for (int i = 0; i < n; ++i) {
-        const FaceFrame& fr = frames[i];
-        for (int v : mesh.f[fr.face].vtx)
-            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = {i, fr.face, fr.edge};
-    }
+    next.assign(sc.vertexFaceStart.begin(), sc.vertexFaceStart.end() - 1);
+    for (int f = 0; f < fn; ++f)
+        if (frameOf[f] >= 0)
+            for (int v : mesh.f[f].vtx)
+                if (v >= 0 && v < vn) sc.vertexFaces[next[v]++] = f;
     Conditions cond{};
     for (int k = 0; k < 7; ++k) {
         const int p = ConditionPriority(static_cast<char>('0' + k));
@@ -367,11 +370,13 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                     around.clear();
                     for (int v : mesh.f[f].vtx)
                         if (v >= 0 && v < vn)
-                            for (int k = sc.vertexFrameStart[v]; k < sc.vertexFrameStart[v + 1]; ++k)
-                                if (sc.vertexFrames[k].frame != a) around.push_back(sc.vertexFrames[k]);
+                            for (int k = sc.vertexFaceStart[v]; k < sc.vertexFaceStart[v + 1]; ++k) {
+                                const int g = sc.vertexFaces[k];
+                                if (g != f) around.push_back({frameOf[g], g, sc.faceEdge[g]});
+                            }
                     std::sort(around.begin(), around.end(), [](const EvalScratch::Neighbour& x,
                                                                const EvalScratch::Neighbour& y) { return x.frame < y.frame; });
-                    const int aEdge = frames[a].edge;
+                    const int aEdge = sc.faceEdge[f];
                     int last = -1;
                     for (const EvalScratch::Neighbour& b : around) {
                         if (b.frame == last) continue;

@@ -48,15 +48,16 @@ struct EvalScratch {
     };
     static constexpr unsigned char ContinuityReturn = 1, ContinuityExact = 2, ContinuityKeepExact = 4;
     bool continuityIndexed = false;
-    std::vector<int> vertexFrameStart;
-    std::vector<Neighbour> vertexFrames;
-    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
+    std::vector<int> vertexFaceStart;  // building the lists: the faces around each vertex
+    std::vector<int> vertexFaces;
+    std::vector<int> vertexFill;
     // The events of face f are eventChunks[f / kEventChunk] from eventBegin[f] to the next face's
     // begin in the same block (or the block's end); blocks are built on separate threads.
     static constexpr int kEventChunk = 16384;
     std::vector<std::vector<ContinuityEvent>> eventChunks;
     std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1
+    std::vector<int> faceEdge;   // the orienting edge of each face's frame
     std::vector<Axes> faceAxes;
     std::vector<char> faceDone;
     std::vector<int> walkStack;  // faces
