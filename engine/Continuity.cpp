@@ -312,6 +312,7 @@ int SearchEvents(const EvalScratch& sc, int aFace, int& cornerA, int& cornerB, i
 void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     sc.continuityIndexed = false;
+    if (literalScans) return;
     const int vn = mesh.VNum();
     const int fn = mesh.FNum();
     const int n = static_cast<int>(frames.size());

@@ -61,4 +61,10 @@ struct EvalScratch {
     std::vector<Axes> faceAxes;
     std::vector<char> faceDone;
     std::vector<int> walkStack;  // faces
+    // Weld: the corners around each vertex that its group is built from, by vertex.
+    struct WeldCorner {
+        int face, corner, mapVert;
+    };
+    std::vector<int> weldStart, weldFill, weldGroup;
+    std::vector<WeldCorner> weldCorners;
 };
