@@ -285,7 +285,7 @@ int SearchEvents(const EvalScratch& sc, int aFace, int& cornerA, int& cornerB, i
     } slots[4];
     const Event* end = EventsEnd(sc, aFace);
     for (const Event* ev = EventsBegin(sc, aFace); ev != end; ++ev) {
-        if (sc.faceDone[ev->face]) continue;
+        if (sc.faceDone[ev->face] & EvalScratch::FaceReached) continue;
         if (ev->kind & EvalScratch::ContinuityReturn) {
             cornerA = ev->cornerA;
             cornerB = ev->cornerB;
@@ -329,28 +329,33 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
         sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
         sc.faceEdge[fr.face] = fr.edge;
     }
-    // Each vertex's faces that have a frame, in face order (the mesh is read in its own order).
-    sc.vertexFaceStart.assign(static_cast<size_t>(vn) + 1, 0);
-    for (int f = 0; f < fn; ++f)
-        if (frameOf[f] >= 0)
-            for (int v : mesh.f[f].vtx)
-                if (v >= 0 && v < vn) ++sc.vertexFaceStart[v + 1];
-    for (int v = 0; v < vn; ++v) sc.vertexFaceStart[v + 1] += sc.vertexFaceStart[v];
-    sc.vertexFaces.resize(static_cast<size_t>(sc.vertexFaceStart[vn]));
-    std::vector<int>& next = sc.vertexFill;
-    next.assign(sc.vertexFaceStart.begin(), sc.vertexFaceStart.end() - 1);
-    for (int f = 0; f < fn; ++f)
-        if (frameOf[f] >= 0)
-            for (int v : mesh.f[f].vtx)
-                if (v >= 0 && v < vn) sc.vertexFaces[next[v]++] = f;
     Conditions cond{};
     for (int k = 0; k < 7; ++k) {
         const int p = ConditionPriority(static_cast<char>('0' + k));
         cond.prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
     cond.threshold = continuityThreshold;
-    // Each face's events: the frames of its vertices, ascending, once each, its own left out. The
-    // blocks of faces are independent, so they are built on threads.
+    // Conditions '0', '1' and '6' hold only for faces across an edge: when no other condition
+    // takes part, those are the only candidates, and the faces around each vertex are not needed.
+    const bool acrossEdges = cond.prio[2] < 0 && cond.prio[3] < 0 && cond.prio[4] < 0 && cond.prio[5] < 0;
+    if (!acrossEdges) {
+        // Each vertex's faces that have a frame, in face order (the mesh is read in its own order).
+        sc.vertexFaceStart.assign(static_cast<size_t>(vn) + 1, 0);
+        for (int f = 0; f < fn; ++f)
+            if (frameOf[f] >= 0)
+                for (int v : mesh.f[f].vtx)
+                    if (v >= 0 && v < vn) ++sc.vertexFaceStart[v + 1];
+        for (int v = 0; v < vn; ++v) sc.vertexFaceStart[v + 1] += sc.vertexFaceStart[v];
+        sc.vertexFaces.resize(static_cast<size_t>(sc.vertexFaceStart[vn]));
+        std::vector<int>& next = sc.vertexFill;
+        next.assign(sc.vertexFaceStart.begin(), sc.vertexFaceStart.end() - 1);
+        for (int f = 0; f < fn; ++f)
+            if (frameOf[f] >= 0)
+                for (int v : mesh.f[f].vtx)
+                    if (v >= 0 && v < vn) sc.vertexFaces[next[v]++] = f;
+    }
+    // Each face's events: the frames of its vertices (or across its edges), ascending, once each,
+    // its own left out. The blocks of faces are independent, so they are built on threads.
     sc.faceDone.resize(static_cast<size_t>(fn));
     sc.eventBegin.resize(static_cast<size_t>(fn) + 1);
     const int chunks = (fn + EvalScratch::kEventChunk - 1) / EvalScratch::kEventChunk;
@@ -364,17 +369,25 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                 out.clear();
                 const int f0 = c * EvalScratch::kEventChunk, f1 = std::min(fn, f0 + EvalScratch::kEventChunk);
                 for (int f = f0; f < f1; ++f) {
-                    sc.faceDone[f] = mesh.f[f].GetFlag(MESH_DONE) ? 1 : 0;
+                    sc.faceDone[f] = static_cast<char>((mesh.f[f].GetFlag(MESH_DONE) ? EvalScratch::FaceReached : 0) |
+                                                       (mesh.f[f].GetFlag(MN_DEAD) ? EvalScratch::FaceDead : 0));
                     sc.eventBegin[f] = static_cast<int>(out.size());
                     const int a = frameOf[f];
                     if (a < 0) continue;
                     around.clear();
-                    for (int v : mesh.f[f].vtx)
-                        if (v >= 0 && v < vn)
-                            for (int k = sc.vertexFaceStart[v]; k < sc.vertexFaceStart[v + 1]; ++k) {
-                                const int g = sc.vertexFaces[k];
-                                if (g != f) around.push_back({frameOf[g], g, sc.faceEdge[g]});
-                            }
+                    if (acrossEdges) {
+                        for (int e : mesh.f[f].edg)
+                            for (int g : {mesh.e[e].f1, mesh.e[e].f2})
+                                if (g >= 0 && g < fn && g != f && frameOf[g] >= 0)
+                                    around.push_back({frameOf[g], g, sc.faceEdge[g]});
+                    } else {
+                        for (int v : mesh.f[f].vtx)
+                            if (v >= 0 && v < vn)
+                                for (int k = sc.vertexFaceStart[v]; k < sc.vertexFaceStart[v + 1]; ++k) {
+                                    const int g = sc.vertexFaces[k];
+                                    if (g != f) around.push_back({frameOf[g], g, sc.faceEdge[g]});
+                                }
+                    }
                     std::sort(around.begin(), around.end(), [](const EvalScratch::Neighbour& x,
                                                                const EvalScratch::Neighbour& y) { return x.frame < y.frame; });
                     const int aEdge = sc.faceEdge[f];
@@ -435,15 +448,14 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
     const bool indexed = sc.continuityIndexed;
     const MNFace& start = mesh.f[frames[d].face];
     if (start.GetFlag(MN_DEAD) || (check && start.GetFlag(MESH_DONE))) return;
-    auto markDone = [&](int face) {
-        mesh.f[face].SetFlag(MESH_DONE);
-        if (indexed) sc.faceDone[face] = 1;
-    };
-    markDone(frames[d].face);
     // The walk runs depth first: a neighbour's own walk ends before its parent searches again.
     if (indexed) {
         // By face: each search replays the face's events, and the compact axes are aligned (the
-        // records take them when the walks end).
+        // records take them when the walks end). The walk reads its own marks; the faces take
+        // theirs when it ends, as nothing else reads them meanwhile.
+        std::vector<int>& reached = sc.walkReached;
+        reached.assign(1, frames[d].face);
+        sc.faceDone[frames[d].face] |= EvalScratch::FaceReached;
         std::vector<int>& stack = sc.walkStack;
         stack.assign(1, frames[d].face);
         while (!stack.empty()) {
@@ -460,13 +472,16 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             EvalScratch::Axes& ja = sc.faceAxes[jFace];
             const EvalScratch::Axes& ia = sc.faceAxes[cur];
             AlignMapFaces(mesh, cur, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
-            const MNFace& next = mesh.f[jFace];
-            if (next.GetFlag(MN_DEAD) || next.GetFlag(MESH_DONE)) continue;
-            markDone(jFace);
+            char& state = sc.faceDone[jFace];
+            if (state) continue;  // dead, or reached already
+            state = EvalScratch::FaceReached;
+            reached.push_back(jFace);
             stack.push_back(jFace);
         }
+        for (int f : reached) mesh.f[f].SetFlag(MESH_DONE);
         return;
     }
+    mesh.f[frames[d].face].SetFlag(MESH_DONE);
     // Each step keeps its frame's face and orienting edge, so the records are not read again.
     std::vector<EvalScratch::Neighbour> stack(1, {d, frames[d].face, frames[d].edge});
     while (!stack.empty()) {
@@ -480,7 +495,7 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         AlignNeighbour(mesh, cur.frame, j, ca, cb);
         const MNFace& next = mesh.f[jFace];
         if (next.GetFlag(MN_DEAD) || next.GetFlag(MESH_DONE)) continue;
-        markDone(jFace);
+        mesh.f[jFace].SetFlag(MESH_DONE);
         stack.push_back({j, jFace, jEdge});
     }
 }
