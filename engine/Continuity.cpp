@@ -7,6 +7,7 @@
 #include "engine/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -322,13 +323,24 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     frameOf.assign(static_cast<size_t>(fn), -1);
     sc.faceAxes.resize(static_cast<size_t>(fn));
     sc.faceEdge.resize(static_cast<size_t>(fn));
-    for (int i = 0; i < n; ++i) {
-        const FaceFrame& fr = frames[i];
-        if (frameOf[fr.face] >= 0) return;
-        frameOf[fr.face] = i;
-        sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
-        sc.faceEdge[fr.face] = fr.edge;
-    }
+    // On threads: each frame claims its face, then the frame that holds the claim copies its face
+    // and axes (a face claimed twice ends the indexing).
+    ParallelFor(n, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) std::atomic_ref<int>(frameOf[frames[i].face]).store(i, std::memory_order_relaxed);
+    });
+    std::atomic<bool> shared{false};
+    ParallelFor(n, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const FaceFrame& fr = frames[i];
+            if (frameOf[fr.face] != i) {
+                shared.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
+            sc.faceEdge[fr.face] = fr.edge;
+        }
+    });
+    if (shared) return;
     Conditions cond{};
     for (int k = 0; k < 7; ++k) {
         const int p = ConditionPriority(static_cast<char>('0' + k));
