@@ -286,7 +286,7 @@ int SearchEvents(const EvalScratch& sc, int aFace, int& cornerA, int& cornerB, i
     } slots[4];
     const Event* end = EventsEnd(sc, aFace);
     for (const Event* ev = EventsBegin(sc, aFace); ev != end; ++ev) {
-        if (sc.faceDone[ev->face] & EvalScratch::FaceReached) continue;
+        if (sc.Reached(ev->face)) continue;
         if (ev->kind & EvalScratch::ContinuityReturn) {
             cornerA = ev->cornerA;
             cornerB = ev->cornerB;
@@ -368,7 +368,8 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     }
     // Each face's events: the frames of its vertices (or across its edges), ascending, once each,
     // its own left out. The blocks of faces are independent, so they are built on threads.
-    sc.faceDone.resize(static_cast<size_t>(fn));
+    sc.faceReached.resize((static_cast<size_t>(fn) + 63) / 64);
+    sc.faceDead.resize(sc.faceReached.size());
     sc.eventBegin.resize(static_cast<size_t>(fn) + 1);
     const int chunks = (fn + EvalScratch::kEventChunk - 1) / EvalScratch::kEventChunk;
     sc.eventChunks.resize(static_cast<size_t>(chunks));
@@ -381,8 +382,10 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                 out.clear();
                 const int f0 = c * EvalScratch::kEventChunk, f1 = std::min(fn, f0 + EvalScratch::kEventChunk);
                 for (int f = f0; f < f1; ++f) {
-                    sc.faceDone[f] = static_cast<char>((mesh.f[f].GetFlag(MESH_DONE) ? EvalScratch::FaceReached : 0) |
-                                                       (mesh.f[f].GetFlag(MN_DEAD) ? EvalScratch::FaceDead : 0));
+                    // A block's bits are whole words of its own.
+                    if (f % 64 == 0) sc.faceReached[f / 64] = sc.faceDead[f / 64] = 0;
+                    if (mesh.f[f].GetFlag(MESH_DONE)) sc.faceReached[f / 64] |= uint64_t{1} << (f % 64);
+                    if (mesh.f[f].GetFlag(MN_DEAD)) sc.faceDead[f / 64] |= uint64_t{1} << (f % 64);
                     sc.eventBegin[f] = static_cast<int>(out.size());
                     const int a = frameOf[f];
                     if (a < 0) continue;
@@ -467,7 +470,7 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         // theirs when it ends, as nothing else reads them meanwhile.
         std::vector<int>& reached = sc.walkReached;
         reached.assign(1, frames[d].face);
-        sc.faceDone[frames[d].face] |= EvalScratch::FaceReached;
+        sc.Reach(frames[d].face);
         std::vector<int>& stack = sc.walkStack;
         stack.assign(1, frames[d].face);
         while (!stack.empty()) {
@@ -484,9 +487,8 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             EvalScratch::Axes& ja = sc.faceAxes[jFace];
             const EvalScratch::Axes& ia = sc.faceAxes[cur];
             AlignMapFaces(mesh, cur, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
-            char& state = sc.faceDone[jFace];
-            if (state) continue;  // dead, or reached already
-            state = EvalScratch::FaceReached;
+            if (sc.Reached(jFace) || sc.Dead(jFace)) continue;
+            sc.Reach(jFace);
             reached.push_back(jFace);
             stack.push_back(jFace);
         }

@@ -4,6 +4,7 @@
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
 
+#include <cstdint>
 #include <vector>
 
 struct EvalScratch {
@@ -29,7 +30,7 @@ struct EvalScratch {
     // Continuity: while a pass walks, the search from the frame of face f reads only
     // events[f]: what each neighbouring frame (sharing a vertex, in frame order) does to the
     // search's slots, worked out once from the mesh and the "Level" conditions, as the conditions
-    // read nothing the walk changes. faceDone mirrors the walk's visited mark of each face (and whether it is dead),
+    // read nothing the walk changes. faceReached mirrors the walk's visited mark of each face (faceDead: dead faces),
     // faceAxes the axes of each face's frame. All are by face, as the walk moves from face to face.
     struct Neighbour {
         int frame, face, edge;
@@ -59,8 +60,11 @@ struct EvalScratch {
     std::vector<int> faceFrame;  // the frame of each face, or -1
     std::vector<int> faceEdge;   // the orienting edge of each face's frame
     std::vector<Axes> faceAxes;
-    std::vector<char> faceDone;  // FaceReached and FaceDead bits
-    static constexpr char FaceReached = 1, FaceDead = 2;
+    // One bit per face, so that the marks a search reads stay in the cache.
+    std::vector<uint64_t> faceReached, faceDead;
+    bool Reached(int f) const { return (faceReached[static_cast<size_t>(f) / 64] >> (f % 64)) & 1; }
+    bool Dead(int f) const { return (faceDead[static_cast<size_t>(f) / 64] >> (f % 64)) & 1; }
+    void Reach(int f) { faceReached[static_cast<size_t>(f) / 64] |= uint64_t{1} << (f % 64); }
     std::vector<int> walkReached;  // the faces a walk reached, marked on the mesh when it ends
     std::vector<int> walkStack;  // faces
     // Weld: the corners around each vertex that its group is built from, by vertex.
