@@ -4,7 +4,10 @@
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -33,33 +36,46 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         const int m = mf.tv[c];
         return m >= 0 && m < map.VNum() ? m : -1;
     };
+    // Counted and filled on threads; each vertex's corners are then put in face order.
     std::vector<int>& start = sc.weldStart;
     start.assign(static_cast<size_t>(vn) + 1, 0);
-    for (int f = 0; f < fn; ++f) {
-        MNFace& face = mesh.f[f];
-        face.ClearFlag(MESH_TEMP);
-        const int deg = static_cast<int>(face.vtx.size());
-        for (int c = 0; c < deg; ++c) {
-            const int v = face.vtx[c];
-            if (v == last && last >= 0) face.SetFlag(MESH_TEMP);
-            if (v >= 0 && v < vn && firstInFace(face, c) && usable(face, f, c) >= 0) ++start[v + 1];
+    ParallelFor(fn, [&](int f0, int f1) {
+        for (int f = f0; f < f1; ++f) {
+            MNFace& face = mesh.f[f];
+            face.ClearFlag(MESH_TEMP);
+            const int deg = static_cast<int>(face.vtx.size());
+            for (int c = 0; c < deg; ++c) {
+                const int v = face.vtx[c];
+                if (v == last && last >= 0) face.SetFlag(MESH_TEMP);
+                if (v >= 0 && v < vn && firstInFace(face, c) && usable(face, f, c) >= 0)
+                    std::atomic_ref<int>(start[v + 1]).fetch_add(1, std::memory_order_relaxed);
+            }
         }
-    }
+    });
     for (int v = 0; v < vn; ++v) start[v + 1] += start[v];
     std::vector<EvalScratch::WeldCorner>& corners = sc.weldCorners;
     corners.resize(static_cast<size_t>(start[vn]));
     std::vector<int>& next = sc.weldFill;
     next.assign(start.begin(), start.end() - 1);
-    for (int f = 0; f < fn; ++f) {
-        const MNFace& face = mesh.f[f];
-        const int deg = static_cast<int>(face.vtx.size());
-        for (int c = 0; c < deg; ++c) {
-            const int v = face.vtx[c];
-            if (v < 0 || v >= vn || !firstInFace(face, c)) continue;
-            const int m = usable(face, f, c);
-            if (m >= 0) corners[next[v]++] = {f, c, m};
+    ParallelFor(fn, [&](int f0, int f1) {
+        for (int f = f0; f < f1; ++f) {
+            const MNFace& face = mesh.f[f];
+            const int deg = static_cast<int>(face.vtx.size());
+            for (int c = 0; c < deg; ++c) {
+                const int v = face.vtx[c];
+                if (v < 0 || v >= vn || !firstInFace(face, c)) continue;
+                const int m = usable(face, f, c);
+                if (m >= 0) corners[std::atomic_ref<int>(next[v]).fetch_add(1, std::memory_order_relaxed)] = {f, c, m};
+            }
         }
-    }
+    });
+    ParallelFor(vn, [&](int v0, int v1) {
+        for (int v = v0; v < v1; ++v) {
+            auto* b = corners.data() + start[v];
+            std::sort(b, corners.data() + start[v + 1],
+                      [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) { return x.face < y.face; });
+        }
+    });
     std::vector<int>& group = sc.weldGroup;  // positions in corners
     for (int i = 0; i < vn; ++i) {
         if (!mesh.v[i].GetFlag(MESH_WORK)) continue;
@@ -68,6 +84,8 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         double sumU = 0.0, sumV = 0.0;
         int lowest = 1410065407;
         for (int k = start[i]; k < start[i + 1]; ++k) {
+            // The map vertex of the corner a few vertices on is asked for now.
+            if (k + 24 < start[vn]) __builtin_prefetch(&map.v[corners[k + 24].mapVert]);
             const int m = corners[k].mapVert;
             const float u = map.v[m].x, v = map.v[m].y;
             if (!group.empty()) {
