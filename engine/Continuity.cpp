@@ -163,6 +163,7 @@ using Event = EvalScratch::ContinuityEvent;
 struct Conditions {
     int prio[7];  // slot of each condition, -1 when it takes no part
     float threshold;
+    const Point3* edgeDir;  // the direction of each edge, as EdgesParallel compares them
 };
 
 // The events neighbour B (face, orienting edge) adds to the search from A, in the order the
@@ -185,6 +186,7 @@ void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEd
                        static_cast<unsigned char>(p == 0 ? EvalScratch::ContinuityReturn : 0)});
         return p == 0;
     };
+    auto parallel = [&](int a, int b) { return IsParallel(c.edgeDir[a], c.edgeDir[b], c.threshold, false); };
     int ca = -1, cb = -1;
     // '0': the first meeting of selected edges at slot 0, else the last one.
     if (prio[0] >= 0 && e >= 0 && e != aEdge && e != bEdge) {
@@ -205,8 +207,8 @@ void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEd
         if (la >= 0) found(prio[0], la, lb);
     }
     if (prio[1] >= 0 && e >= 0) {
-        const bool holds = e == aEdge || e == bEdge || (aEdge >= 0 && EdgesParallel(mesh, e, aEdge, c.threshold)) ||
-                           (bEdge >= 0 && EdgesParallel(mesh, e, bEdge, c.threshold));
+        const bool holds = e == aEdge || e == bEdge || (aEdge >= 0 && parallel(e, aEdge)) ||
+                           (bEdge >= 0 && parallel(e, bEdge));
         if (holds) {
             if (!corners(mesh.e[e].v1, ca, cb)) return;
             if (found(prio[1], ca, cb)) return;
@@ -261,7 +263,12 @@ void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEd
             }
         if (la >= 0) found(prio[5], la, lb);
     }
-    if (prio[6] >= 0 && e >= 0 && aEdge >= 0 && FaceHasParallelEdge(mesh, aEdge, bFace, c.threshold)) {
+    auto faceHasParallel = [&] {
+        for (int k : fb.edg)
+            if (k == aEdge || parallel(aEdge, k)) return true;
+        return false;
+    };
+    if (prio[6] >= 0 && e >= 0 && aEdge >= 0 && faceHasParallel()) {
         if (!corners(mesh.e[e].v1, ca, cb)) return;
         found(prio[6], ca, cb);
     }
@@ -347,6 +354,20 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
         cond.prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
     cond.threshold = continuityThreshold;
+    // '1' and '6' compare edge directions: each is worked out once, on threads.
+    cond.edgeDir = nullptr;
+    if (cond.prio[1] >= 0 || cond.prio[6] >= 0) {
+        const int en = mesh.ENum();
+        sc.edgeDir.resize(static_cast<size_t>(en));
+        ParallelFor(en, [&](int e0, int e1) {
+            for (int e = e0; e < e1; ++e) {
+                const MNEdge& ed = mesh.e[e];
+                const bool ends = ed.v1 >= 0 && ed.v1 < vn && ed.v2 >= 0 && ed.v2 < vn;
+                sc.edgeDir[e] = ends ? Normalize(mesh.P(ed.v2) - mesh.P(ed.v1)) : Point3(0.0f, 0.0f, 0.0f);
+            }
+        });
+        cond.edgeDir = sc.edgeDir.data();
+    }
     // Conditions '0', '1' and '6' hold only for faces across an edge: when no other condition
     // takes part, those are the only candidates, and the faces around each vertex are not needed.
     const bool acrossEdges = cond.prio[2] < 0 && cond.prio[3] < 0 && cond.prio[4] < 0 && cond.prio[5] < 0;

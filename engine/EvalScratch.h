@@ -59,6 +59,7 @@ struct EvalScratch {
     std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1
     std::vector<int> faceEdge;   // the orienting edge of each face's frame
+    std::vector<Point3> edgeDir;  // building the lists: the direction of each edge
     std::vector<Axes> faceAxes;
     // One bit per face, so that the marks a search reads stay in the cache.
     std::vector<uint64_t> faceReached, faceDead;
