@@ -36,7 +36,9 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         const int m = mf.tv[c];
         return m >= 0 && m < map.VNum() ? m : -1;
     };
-    // Counted and filled on threads; each vertex's corners are then put in face order.
+    // Counted and filled on threads; each vertex's corners are then put in face order. The
+    // atomic counts pay off only on large meshes, hence the large blocks.
+    constexpr int kBlock = 65536;
     std::vector<int>& start = sc.weldStart;
     start.assign(static_cast<size_t>(vn) + 1, 0);
     ParallelFor(fn, [&](int f0, int f1) {
@@ -51,7 +53,7 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                     std::atomic_ref<int>(start[v + 1]).fetch_add(1, std::memory_order_relaxed);
             }
         }
-    });
+    }, kBlock);
     for (int v = 0; v < vn; ++v) start[v + 1] += start[v];
     std::vector<EvalScratch::WeldCorner>& corners = sc.weldCorners;
     corners.resize(static_cast<size_t>(start[vn]));
@@ -68,14 +70,14 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                 if (m >= 0) corners[std::atomic_ref<int>(next[v]).fetch_add(1, std::memory_order_relaxed)] = {f, c, m};
             }
         }
-    });
+    }, kBlock);
     ParallelFor(vn, [&](int v0, int v1) {
         for (int v = v0; v < v1; ++v) {
             auto* b = corners.data() + start[v];
             std::sort(b, corners.data() + start[v + 1],
                       [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) { return x.face < y.face; });
         }
-    });
+    }, kBlock);
     std::vector<int>& group = sc.weldGroup;  // positions in corners
     for (int i = 0; i < vn; ++i) {
         if (!mesh.v[i].GetFlag(MESH_WORK)) continue;
