@@ -36,9 +36,13 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         const int m = mf.tv[c];
         return m >= 0 && m < map.VNum() ? m : -1;
     };
-    // Counted and filled on threads; each vertex's corners are then put in face order. The
-    // atomic counts pay off only on large meshes, hence the large blocks.
+    // Counted and filled on threads on large meshes (atomic counts), each vertex's corners then
+    // put back in face order; on one thread the fill is in face order already.
     constexpr int kBlock = 65536;
+    const bool threaded = fn / kBlock >= 2;  // else ParallelFor runs a single block
+    auto bump = [threaded](int& x) {
+        return threaded ? std::atomic_ref<int>(x).fetch_add(1, std::memory_order_relaxed) : x++;
+    };
     std::vector<int>& start = sc.weldStart;
     start.assign(static_cast<size_t>(vn) + 1, 0);
     ParallelFor(fn, [&](int f0, int f1) {
@@ -50,7 +54,7 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                 const int v = face.vtx[c];
                 if (v == last && last >= 0) face.SetFlag(MESH_TEMP);
                 if (v >= 0 && v < vn && firstInFace(face, c) && usable(face, f, c) >= 0)
-                    std::atomic_ref<int>(start[v + 1]).fetch_add(1, std::memory_order_relaxed);
+                    bump(start[v + 1]);
             }
         }
     }, kBlock);
@@ -67,17 +71,16 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                 const int v = face.vtx[c];
                 if (v < 0 || v >= vn || !firstInFace(face, c)) continue;
                 const int m = usable(face, f, c);
-                if (m >= 0) corners[std::atomic_ref<int>(next[v]).fetch_add(1, std::memory_order_relaxed)] = {f, c, m};
+                if (m >= 0) corners[bump(next[v])] = {f, c, m};
             }
         }
     }, kBlock);
-    ParallelFor(vn, [&](int v0, int v1) {
-        for (int v = v0; v < v1; ++v) {
-            auto* b = corners.data() + start[v];
-            std::sort(b, corners.data() + start[v + 1],
-                      [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) { return x.face < y.face; });
-        }
-    }, kBlock);
+    if (threaded)
+        ParallelFor(vn, [&](int v0, int v1) {
+            for (int v = v0; v < v1; ++v)
+                std::sort(corners.data() + start[v], corners.data() + start[v + 1],
+                          [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) { return x.face < y.face; });
+        }, kBlock);
     std::vector<int>& group = sc.weldGroup;  // positions in corners
     for (int i = 0; i < vn; ++i) {
         if (!mesh.v[i].GetFlag(MESH_WORK)) continue;
