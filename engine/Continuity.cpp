@@ -424,8 +424,10 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                                     if (g != f) around.push_back({frameOf[g], g, sc.faceEdge[g]});
                                 }
                     }
-                    std::sort(around.begin(), around.end(), [](const EvalScratch::Neighbour& x,
-                                                               const EvalScratch::Neighbour& y) { return x.frame < y.frame; });
+                    std::sort(around.begin(), around.end(),
+                              [](const EvalScratch::Neighbour& x, const EvalScratch::Neighbour& y) {
+                                  return x.frame < y.frame;
+                              });
                     const int aEdge = sc.faceEdge[f];
                     int last = -1;
                     for (const EvalScratch::Neighbour& b : around) {

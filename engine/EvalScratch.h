@@ -27,11 +27,12 @@ struct EvalScratch {
     std::vector<char> skipped;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
-    // Continuity: while a pass walks, the search from the frame of face f reads only
-    // events[f]: what each neighbouring frame (sharing a vertex, in frame order) does to the
-    // search's slots, worked out once from the mesh and the "Level" conditions, as the conditions
-    // read nothing the walk changes. faceReached mirrors the walk's visited mark of each face (faceDead: dead faces),
-    // faceAxes the axes of each face's frame. All are by face, as the walk moves from face to face.
+    // Continuity: while a pass walks, the search from the frame of face f reads only the events
+    // of f: what each neighbouring frame (sharing a vertex, in frame order) does to the search's
+    // slots, worked out once from the mesh and the "Level" conditions, as the conditions read
+    // nothing the walk changes. faceReached mirrors the walk's visited mark of each face, faceDead
+    // marks the dead faces and faceAxes holds the axes of each face's frame. All are by face, as
+    // the walk moves from face to face.
     struct Neighbour {
         int frame, face, edge;
     };

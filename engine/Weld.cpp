@@ -79,7 +79,9 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         ParallelFor(vn, [&](int v0, int v1) {
             for (int v = v0; v < v1; ++v)
                 std::sort(corners.data() + start[v], corners.data() + start[v + 1],
-                          [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) { return x.face < y.face; });
+                          [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) {
+                              return x.face < y.face;
+                          });
         }, kBlock);
     std::vector<int>& group = sc.weldGroup;  // positions in corners
     for (int i = 0; i < vn; ++i) {
