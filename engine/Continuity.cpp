@@ -4,8 +4,10 @@
 #include "engine/Geometry.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -37,10 +39,6 @@ int Kelvane::SearchNeighbour(MNMesh& mesh, int a, int aFace, int aEdge, int& sha
                              int& priority, int& bFace, int& bEdge) {
     priority = -1;
     Slot slots[4];
-    // Candidates in frame order: every frame, or, with the index built, those sharing a vertex
-    // with A, listed once for the whole walk.
-    EvalScratch* sc = scratch_ && scratch_->continuityIndexed ? scratch_.get() : nullptr;
-    const bool indexed = sc != nullptr;
     const struct {
         int face, edge;
     } A{aFace, aEdge};
@@ -51,24 +49,13 @@ int Kelvane::SearchNeighbour(MNMesh& mesh, int a, int aFace, int aEdge, int& sha
         const int p = ConditionPriority(static_cast<char>('0' + k));
         prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
-    const EvalScratch::Neighbour* candidateList = indexed ? sc->neighbours.data() + sc->neighbourStart[aFace] : nullptr;
-    const int count =
-        indexed ? sc->neighbourStart[aFace + 1] - sc->neighbourStart[aFace] : static_cast<int>(frames.size());
-    for (int ci = 0; ci < count; ++ci) {
-        const int i = indexed ? candidateList[ci].frame : ci;
-        // Only the face and orienting edge of a candidate are read: from the compact copy when
-        // indexed, so the search does not pull in every candidate's whole record. The list
-        // leaves A out, and the mirror of the visited marks skips the frames already reached.
-        struct {
+    // Every frame is a candidate, in frame order.
+    const int count = static_cast<int>(frames.size());
+    for (int i = 0; i < count; ++i) {
+        const struct {
             int face, edge;
-        } B{};
-        if (indexed) {
-            if (sc->faceDone[candidateList[ci].face]) continue;
-            B = {candidateList[ci].face, candidateList[ci].edge};
-        } else {
-            B = {frames[i].face, frames[i].edge};
-            if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
-        }
+        } B{frames[i].face, frames[i].edge};
+        if (i == a || mesh.f[B.face].GetFlag(MESH_DONE)) continue;
         const MNFace& fb = mesh.f[B.face];
         const int e = SharedEdge(mesh, A.face, B.face);
         // Corners of a joining vertex in both faces; false when either face lacks it.
@@ -168,9 +155,172 @@ int Kelvane::SearchNeighbour(MNMesh& mesh, int a, int aFace, int aEdge, int& sha
     return -1;
 }
 
+namespace {
+
+using Event = EvalScratch::ContinuityEvent;
+
+// The conditions of the search, read once per evaluation.
+struct Conditions {
+    int prio[7];  // slot of each condition, -1 when it takes no part
+    float threshold;
+    const Point3* edgeDir;  // the direction of each edge, as EdgesParallel compares them
+};
+
+// The events neighbour B (face, orienting edge) adds to the search from A, in the order the
+// search over every frame writes its slots; the same tests, so the slots end up the same.
+void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEdge, int bFace, int bEdge,
+                     std::vector<Event>& out) {
+    const int* prio = c.prio;
+    const MNFace& fa = mesh.f[aFace];
+    const MNFace& fb = mesh.f[bFace];
+    const int e = SharedEdge(mesh, aFace, bFace);
+    auto corners = [&](int v, int& ca, int& cb) {
+        if (v < 0) return false;
+        ca = FaceVertexIndex(mesh, aFace, v);
+        cb = FaceVertexIndex(mesh, bFace, v);
+        return ca >= 0 && cb >= 0;
+    };
+    // A find at slot 0 ends the search; at another slot it is written (exact only at '3', '4').
+    auto found = [&](int p, int ca, int cb) {
+        out.push_back({bFace, ca, cb, static_cast<unsigned char>(p),
+                       static_cast<unsigned char>(p == 0 ? EvalScratch::ContinuityReturn : 0)});
+        return p == 0;
+    };
+    auto parallel = [&](int a, int b) { return IsParallel(c.edgeDir[a], c.edgeDir[b], c.threshold, false); };
+    int ca = -1, cb = -1;
+    // '0': the first meeting of selected edges at slot 0, else the last one.
+    if (prio[0] >= 0 && e >= 0 && e != aEdge && e != bEdge) {
+        int la = -1, lb = -1;
+        for (int ea : fa.edg) {
+            if (!mesh.e[ea].GetFlag(MN_SEL)) continue;
+            for (int eb : fb.edg) {
+                if (eb == ea || !mesh.e[eb].GetFlag(MN_SEL)) continue;
+                if (!corners(SharedVertex(mesh, ea, eb), ca, cb)) continue;
+                if (prio[0] == 0) {
+                    found(0, ca, cb);
+                    return;
+                }
+                la = ca;
+                lb = cb;
+            }
+        }
+        if (la >= 0) found(prio[0], la, lb);
+    }
+    if (prio[1] >= 0 && e >= 0) {
+        const bool holds = e == aEdge || e == bEdge || (aEdge >= 0 && parallel(e, aEdge)) ||
+                           (bEdge >= 0 && parallel(e, bEdge));
+        if (holds) {
+            if (!corners(mesh.e[e].v1, ca, cb)) return;
+            if (found(prio[1], ca, cb)) return;
+        }
+    }
+    if (prio[2] >= 0 && aEdge >= 0 && bEdge >= 0 && corners(SharedVertex(mesh, aEdge, bEdge), ca, cb))
+        if (found(prio[2], ca, cb)) return;
+    // '3' and '4': the search writes each meeting in turn until the exact edge, and stops at once
+    // when the slot already holds an exact candidate. So: exact when the first meeting is the
+    // exact edge; otherwise, unless the slot holds an exact candidate, the exact edge if it comes
+    // later, else the last meeting.
+    auto meetings = [&](int p, const MNFace& face, int edge, bool onA) {
+        int first = -1, fa0 = -1, fb0 = -1, xa = -1, xb = -1, la = -1, lb = -1;
+        bool exact = false;
+        for (int k : face.edg) {
+            if (!corners(onA ? SharedVertex(mesh, k, edge) : SharedVertex(mesh, edge, k), ca, cb)) continue;
+            if (first < 0) {
+                first = k;
+                fa0 = ca;
+                fb0 = cb;
+            }
+            if (k == edge) {
+                exact = true;
+                xa = ca;
+                xb = cb;
+                break;
+            }
+            la = ca;
+            lb = cb;
+        }
+        if (first < 0) return;
+        const auto slot = static_cast<unsigned char>(p);
+        if (first == edge) out.push_back({bFace, fa0, fb0, slot, EvalScratch::ContinuityExact});
+        else if (exact)
+            out.push_back({bFace, xa, xb, slot, EvalScratch::ContinuityExact | EvalScratch::ContinuityKeepExact});
+        else out.push_back({bFace, la, lb, slot, EvalScratch::ContinuityKeepExact});
+    };
+    if (prio[3] >= 0 && bEdge >= 0) meetings(prio[3], fa, bEdge, true);
+    if (prio[4] >= 0 && aEdge >= 0) meetings(prio[4], fb, aEdge, false);
+    // '5': the first shared vertex at slot 0, else the last.
+    if (prio[5] >= 0) {
+        int la = -1, lb = -1;
+        for (int ea : fa.edg)
+            for (int eb : fb.edg) {
+                if (!corners(SharedVertex(mesh, ea, eb), ca, cb)) continue;
+                if (prio[5] == 0) {
+                    found(0, ca, cb);
+                    return;
+                }
+                la = ca;
+                lb = cb;
+            }
+        if (la >= 0) found(prio[5], la, lb);
+    }
+    auto faceHasParallel = [&] {
+        for (int k : fb.edg)
+            if (k == aEdge || parallel(aEdge, k)) return true;
+        return false;
+    };
+    if (prio[6] >= 0 && e >= 0 && aEdge >= 0 && faceHasParallel()) {
+        if (!corners(mesh.e[e].v1, ca, cb)) return;
+        found(prio[6], ca, cb);
+    }
+}
+
+// The events of a face: end of its range in its block.
+const Event* EventsEnd(const EvalScratch& sc, int f) {
+    const std::vector<Event>& chunk = sc.eventChunks[static_cast<size_t>(f / EvalScratch::kEventChunk)];
+    if ((f + 1) % EvalScratch::kEventChunk == 0) return chunk.data() + chunk.size();
+    return chunk.data() + sc.eventBegin[f + 1];
+}
+const Event* EventsBegin(const EvalScratch& sc, int f) {
+    return sc.eventChunks[static_cast<size_t>(f / EvalScratch::kEventChunk)].data() + sc.eventBegin[f];
+}
+
+// The search of the walk from face aFace: its events replayed on the slots, neighbours already
+// reached skipped. Answers the neighbour's face (-1 for none) with its corners and priority.
+int SearchEvents(const EvalScratch& sc, int aFace, int& cornerA, int& cornerB, int& priority) {
+    struct {
+        int face = -1, ca = -1, cb = -1;
+        bool exact = false;
+    } slots[4];
+    const Event* end = EventsEnd(sc, aFace);
+    for (const Event* ev = EventsBegin(sc, aFace); ev != end; ++ev) {
+        if (sc.Reached(ev->face)) continue;
+        if (ev->kind & EvalScratch::ContinuityReturn) {
+            cornerA = ev->cornerA;
+            cornerB = ev->cornerB;
+            priority = 0;
+            return ev->face;
+        }
+        auto& slot = slots[ev->slot];
+        if ((ev->kind & EvalScratch::ContinuityKeepExact) && slot.face >= 0 && slot.exact) continue;
+        slot = {ev->face, ev->cornerA, ev->cornerB, (ev->kind & EvalScratch::ContinuityExact) != 0};
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (slots[p].face < 0) continue;
+        cornerA = slots[p].ca;
+        cornerB = slots[p].cb;
+        priority = p;
+        return slots[p].face;
+    }
+    priority = -1;
+    return -1;
+}
+
+}  // namespace
+
 void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     sc.continuityIndexed = false;
+    if (literalScans) return;
     const int vn = mesh.VNum();
     const int fn = mesh.FNum();
     const int n = static_cast<int>(frames.size());
@@ -178,49 +328,118 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     // walk scans every frame).
     std::vector<int>& frameOf = sc.faceFrame;
     frameOf.assign(static_cast<size_t>(fn), -1);
-    for (int i = 0; i < n; ++i) {
-        if (frameOf[frames[i].face] >= 0) return;
-        frameOf[frames[i].face] = i;
-    }
-    sc.vertexFrameStart.assign(static_cast<size_t>(vn) + 1, 0);
-    for (const FaceFrame& fr : frames)
-        for (int v : mesh.f[fr.face].vtx)
-            if (v >= 0 && v < vn) ++sc.vertexFrameStart[v + 1];
-    for (int v = 0; v < vn; ++v) sc.vertexFrameStart[v + 1] += sc.vertexFrameStart[v];
-    // Each vertex's frames, in frame order, with their faces and edges.
-    sc.vertexFrames.resize(static_cast<size_t>(sc.vertexFrameStart[vn]));
-    std::vector<int>& next = sc.vertexFill;
-    next.assign(sc.vertexFrameStart.begin(), sc.vertexFrameStart.end() - 1);
-    for (int i = 0; i < n; ++i) {
-        const FaceFrame& fr = frames[i];
-        for (int v : mesh.f[fr.face].vtx)
-            if (v >= 0 && v < vn) sc.vertexFrames[next[v]++] = {i, fr.face, fr.edge};
-    }
     sc.faceAxes.resize(static_cast<size_t>(fn));
-    sc.faceDone.resize(static_cast<size_t>(fn));
-    for (int f = 0; f < fn; ++f) sc.faceDone[f] = mesh.f[f].GetFlag(MESH_DONE) ? 1 : 0;
-    // Each face's candidates: the frames of its vertices, ascending, once each, its own left out.
-    for (int i = 0; i < n; ++i) sc.faceAxes[frames[i].face] = {frames[i].axisX, frames[i].axisY};
-    using Neighbour = EvalScratch::Neighbour;
-    sc.neighbourStart.assign(static_cast<size_t>(fn) + 1, 0);
-    sc.neighbours.clear();
-    for (int f = 0; f < fn; ++f) {
-        const int a = frameOf[f];
-        if (a >= 0) {
-            const size_t first = sc.neighbours.size();
-            for (int v : mesh.f[f].vtx)
-                if (v >= 0 && v < vn)
-                    for (int k = sc.vertexFrameStart[v]; k < sc.vertexFrameStart[v + 1]; ++k)
-                        if (sc.vertexFrames[k].frame != a) sc.neighbours.push_back(sc.vertexFrames[k]);
-            const auto begin = sc.neighbours.begin() + static_cast<std::ptrdiff_t>(first);
-            std::sort(begin, sc.neighbours.end(),
-                      [](const Neighbour& x, const Neighbour& y) { return x.frame < y.frame; });
-            sc.neighbours.erase(std::unique(begin, sc.neighbours.end(),
-                                            [](const Neighbour& x, const Neighbour& y) { return x.frame == y.frame; }),
-                                sc.neighbours.end());
+    sc.faceEdge.resize(static_cast<size_t>(fn));
+    // On threads: each frame claims its face, then the frame that holds the claim copies its face
+    // and axes (a face claimed twice ends the indexing).
+    ParallelFor(n, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) std::atomic_ref<int>(frameOf[frames[i].face]).store(i, std::memory_order_relaxed);
+    });
+    std::atomic<bool> shared{false};
+    ParallelFor(n, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const FaceFrame& fr = frames[i];
+            if (frameOf[fr.face] != i) {
+                shared.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
+            sc.faceEdge[fr.face] = fr.edge;
         }
-        sc.neighbourStart[f + 1] = static_cast<int>(sc.neighbours.size());
+    });
+    if (shared) return;
+    Conditions cond{};
+    for (int k = 0; k < 7; ++k) {
+        const int p = ConditionPriority(static_cast<char>('0' + k));
+        cond.prio[k] = p >= 0 && p <= 3 ? p : -1;
     }
+    cond.threshold = continuityThreshold;
+    // '1' and '6' compare edge directions: each is worked out once, on threads.
+    cond.edgeDir = nullptr;
+    if (cond.prio[1] >= 0 || cond.prio[6] >= 0) {
+        const int en = mesh.ENum();
+        sc.edgeDir.resize(static_cast<size_t>(en));
+        ParallelFor(en, [&](int e0, int e1) {
+            for (int e = e0; e < e1; ++e) {
+                const MNEdge& ed = mesh.e[e];
+                const bool ends = ed.v1 >= 0 && ed.v1 < vn && ed.v2 >= 0 && ed.v2 < vn;
+                sc.edgeDir[e] = ends ? Normalize(mesh.P(ed.v2) - mesh.P(ed.v1)) : Point3(0.0f, 0.0f, 0.0f);
+            }
+        });
+        cond.edgeDir = sc.edgeDir.data();
+    }
+    // Conditions '0', '1' and '6' hold only for faces across an edge: when no other condition
+    // takes part, those are the only candidates, and the faces around each vertex are not needed.
+    const bool acrossEdges = cond.prio[2] < 0 && cond.prio[3] < 0 && cond.prio[4] < 0 && cond.prio[5] < 0;
+    if (!acrossEdges) {
+        // Each vertex's faces that have a frame, in face order (the mesh is read in its own order).
+        sc.vertexFaceStart.assign(static_cast<size_t>(vn) + 1, 0);
+        for (int f = 0; f < fn; ++f)
+            if (frameOf[f] >= 0)
+                for (int v : mesh.f[f].vtx)
+                    if (v >= 0 && v < vn) ++sc.vertexFaceStart[v + 1];
+        for (int v = 0; v < vn; ++v) sc.vertexFaceStart[v + 1] += sc.vertexFaceStart[v];
+        sc.vertexFaces.resize(static_cast<size_t>(sc.vertexFaceStart[vn]));
+        std::vector<int>& next = sc.vertexFill;
+        next.assign(sc.vertexFaceStart.begin(), sc.vertexFaceStart.end() - 1);
+        for (int f = 0; f < fn; ++f)
+            if (frameOf[f] >= 0)
+                for (int v : mesh.f[f].vtx)
+                    if (v >= 0 && v < vn) sc.vertexFaces[next[v]++] = f;
+    }
+    // Each face's events: the frames of its vertices (or across its edges), ascending, once each,
+    // its own left out. The blocks of faces are independent, so they are built on threads.
+    sc.faceReached.resize((static_cast<size_t>(fn) + 63) / 64);
+    sc.faceDead.resize(sc.faceReached.size());
+    sc.eventBegin.resize(static_cast<size_t>(fn) + 1);
+    const int chunks = (fn + EvalScratch::kEventChunk - 1) / EvalScratch::kEventChunk;
+    sc.eventChunks.resize(static_cast<size_t>(chunks));
+    ParallelFor(
+        chunks,
+        [&](int c0, int c1) {
+            std::vector<EvalScratch::Neighbour> around;
+            for (int c = c0; c < c1; ++c) {
+                std::vector<Event>& out = sc.eventChunks[static_cast<size_t>(c)];
+                out.clear();
+                const int f0 = c * EvalScratch::kEventChunk, f1 = std::min(fn, f0 + EvalScratch::kEventChunk);
+                for (int f = f0; f < f1; ++f) {
+                    // A block's bits are whole words of its own.
+                    if (f % 64 == 0) sc.faceReached[f / 64] = sc.faceDead[f / 64] = 0;
+                    if (mesh.f[f].GetFlag(MESH_DONE)) sc.faceReached[f / 64] |= uint64_t{1} << (f % 64);
+                    if (mesh.f[f].GetFlag(MN_DEAD)) sc.faceDead[f / 64] |= uint64_t{1} << (f % 64);
+                    sc.eventBegin[f] = static_cast<int>(out.size());
+                    const int a = frameOf[f];
+                    if (a < 0) continue;
+                    around.clear();
+                    if (acrossEdges) {
+                        for (int e : mesh.f[f].edg)
+                            for (int g : {mesh.e[e].f1, mesh.e[e].f2})
+                                if (g >= 0 && g < fn && g != f && frameOf[g] >= 0)
+                                    around.push_back({frameOf[g], g, sc.faceEdge[g]});
+                    } else {
+                        for (int v : mesh.f[f].vtx)
+                            if (v >= 0 && v < vn)
+                                for (int k = sc.vertexFaceStart[v]; k < sc.vertexFaceStart[v + 1]; ++k) {
+                                    const int g = sc.vertexFaces[k];
+                                    if (g != f) around.push_back({frameOf[g], g, sc.faceEdge[g]});
+                                }
+                    }
+                    std::sort(around.begin(), around.end(),
+                              [](const EvalScratch::Neighbour& x, const EvalScratch::Neighbour& y) {
+                                  return x.frame < y.frame;
+                              });
+                    const int aEdge = sc.faceEdge[f];
+                    int last = -1;
+                    for (const EvalScratch::Neighbour& b : around) {
+                        if (b.frame == last) continue;
+                        last = b.frame;
+                        CandidateEvents(mesh, cond, f, aEdge, b.face, b.edge, out);
+                    }
+                }
+                if (f1 == fn) sc.eventBegin[fn] = static_cast<int>(out.size());
+            }
+        },
+        1);
     sc.continuityIndexed = true;
 }
 
@@ -267,15 +486,41 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
     const bool indexed = sc.continuityIndexed;
     const MNFace& start = mesh.f[frames[d].face];
     if (start.GetFlag(MN_DEAD) || (check && start.GetFlag(MESH_DONE))) return;
-    auto markDone = [&](int face) {
-        mesh.f[face].SetFlag(MESH_DONE);
-        if (indexed) sc.faceDone[face] = 1;
-    };
-    markDone(frames[d].face);
     // The walk runs depth first: a neighbour's own walk ends before its parent searches again.
+    if (indexed) {
+        // By face: each search replays the face's events, and the compact axes are aligned (the
+        // records take them when the walks end). The walk reads its own marks; the faces take
+        // theirs when it ends, as nothing else reads them meanwhile.
+        std::vector<int>& reached = sc.walkReached;
+        reached.assign(1, frames[d].face);
+        sc.Reach(frames[d].face);
+        std::vector<int>& stack = sc.walkStack;
+        stack.assign(1, frames[d].face);
+        while (!stack.empty()) {
+            const int cur = stack.back();
+            int ca = -1, cb = -1, prio = -1;
+            const int jFace = SearchEvents(sc, cur, ca, cb, prio);
+            if (jFace < 0 || prio != level) {
+                stack.pop_back();
+                continue;
+            }
+            // The neighbour's events are searched next: they are asked for now, so that the
+            // memory fetch overlaps the alignment.
+            __builtin_prefetch(EventsBegin(sc, jFace));
+            EvalScratch::Axes& ja = sc.faceAxes[jFace];
+            const EvalScratch::Axes& ia = sc.faceAxes[cur];
+            AlignMapFaces(mesh, cur, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
+            if (sc.Reached(jFace) || sc.Dead(jFace)) continue;
+            sc.Reach(jFace);
+            reached.push_back(jFace);
+            stack.push_back(jFace);
+        }
+        for (int f : reached) mesh.f[f].SetFlag(MESH_DONE);
+        return;
+    }
+    mesh.f[frames[d].face].SetFlag(MESH_DONE);
     // Each step keeps its frame's face and orienting edge, so the records are not read again.
-    std::vector<EvalScratch::Neighbour>& stack = sc.walkStack;
-    stack.assign(1, {d, frames[d].face, frames[d].edge});
+    std::vector<EvalScratch::Neighbour> stack(1, {d, frames[d].face, frames[d].edge});
     while (!stack.empty()) {
         const EvalScratch::Neighbour cur = stack.back();
         int edge = -1, ca = -1, cb = -1, prio = -1, jFace = -1, jEdge = -1;
@@ -284,22 +529,10 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             stack.pop_back();
             continue;
         }
-        if (indexed) {
-            // The neighbour's list is searched next: its first entries are asked for now, so that
-            // the memory fetch overlaps the alignment.
-            const EvalScratch::Neighbour* list = sc.neighbours.data() + sc.neighbourStart[jFace];
-            __builtin_prefetch(list);
-            __builtin_prefetch(list + 5);
-            // The compact axes are aligned; the records take them when the walks end.
-            EvalScratch::Axes& ja = sc.faceAxes[jFace];
-            const EvalScratch::Axes& ia = sc.faceAxes[cur.face];
-            AlignMapFaces(mesh, cur.face, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
-        } else {
-            AlignNeighbour(mesh, cur.frame, j, ca, cb);
-        }
+        AlignNeighbour(mesh, cur.frame, j, ca, cb);
         const MNFace& next = mesh.f[jFace];
         if (next.GetFlag(MN_DEAD) || next.GetFlag(MESH_DONE)) continue;
-        markDone(jFace);
+        mesh.f[jFace].SetFlag(MESH_DONE);
         stack.push_back({j, jFace, jEdge});
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/GroupIndex.h"
 #include "engine/UnfoldAhead.h"
 
+#include <cstdint>
 #include <vector>
 
 struct EvalScratch {
@@ -49,25 +50,52 @@ struct EvalScratch {
     std::vector<char> skipped;
     // Floods: the frame of each face (-1 for faces without one).
     std::vector<int> frameOfFace;
-    // Continuity: while a pass walks, the frames sharing a vertex with the frame of face f (that
-    // frame left out) are neighbours[neighbourStart[f] .. neighbourStart[f + 1]), in frame order,
-    // each with its face and orienting edge; faceDone mirrors the walk's visited mark of each face
-    // and faceAxes the axes of each face's frame. All are by face, as the walk moves from face to
-    // face, so that a search reads a few nearby entries instead of the large frame records.
+    // Continuity: while a pass walks, the search from the frame of face f reads only the events
+    // of f: what each neighbouring frame (sharing a vertex, in frame order) does to the search's
+    // slots, worked out once from the mesh and the "Level" conditions, as the conditions read
+    // nothing the walk changes. faceReached mirrors the walk's visited mark of each face, faceDead
+    // marks the dead faces and faceAxes holds the axes of each face's frame. All are by face, as
+    // the walk moves from face to face.
     struct Neighbour {
         int frame, face, edge;
     };
     struct Axes {
         Point3 x, y;
     };
+    // One slot write of the search: the neighbour on face `face` offers corners (cornerA,
+    // cornerB) for slot `slot`. kind: ContinuityReturn ends the search with it, else it is written
+    // (with ContinuityExact when exact), with ContinuityKeepExact only unless the slot holds an
+    // exact candidate.
+    struct ContinuityEvent {
+        int face;
+        int cornerA, cornerB;
+        unsigned char slot, kind;
+    };
+    static constexpr unsigned char ContinuityReturn = 1, ContinuityExact = 2, ContinuityKeepExact = 4;
     bool continuityIndexed = false;
-    std::vector<int> vertexFrameStart;
-    std::vector<Neighbour> vertexFrames;
-    std::vector<int> neighbourStart;
-    std::vector<Neighbour> neighbours;
+    std::vector<int> vertexFaceStart;  // building the lists: the faces around each vertex
+    std::vector<int> vertexFaces;
+    std::vector<int> vertexFill;
+    // The events of face f are eventChunks[f / kEventChunk] from eventBegin[f] to the next face's
+    // begin in the same block (or the block's end); blocks are built on separate threads.
+    static constexpr int kEventChunk = 16384;
+    std::vector<std::vector<ContinuityEvent>> eventChunks;
+    std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1
+    std::vector<int> faceEdge;   // the orienting edge of each face's frame
+    std::vector<Point3> edgeDir;  // building the lists: the direction of each edge
     std::vector<Axes> faceAxes;
-    std::vector<char> faceDone;
-    std::vector<Neighbour> walkStack;
-    std::vector<int> vertexFill;  // building the lists: where each vertex's next frame goes
+    // One bit per face, so that the marks a search reads stay in the cache.
+    std::vector<uint64_t> faceReached, faceDead;
+    bool Reached(int f) const { return (faceReached[static_cast<size_t>(f) / 64] >> (f % 64)) & 1; }
+    bool Dead(int f) const { return (faceDead[static_cast<size_t>(f) / 64] >> (f % 64)) & 1; }
+    void Reach(int f) { faceReached[static_cast<size_t>(f) / 64] |= uint64_t{1} << (f % 64); }
+    std::vector<int> walkReached;  // the faces a walk reached, marked on the mesh when it ends
+    std::vector<int> walkStack;  // faces
+    // Weld: the corners around each vertex that its group is built from, by vertex.
+    struct WeldCorner {
+        int face, corner, mapVert;
+    };
+    std::vector<int> weldStart, weldFill, weldGroup;
+    std::vector<WeldCorner> weldCorners;
 };

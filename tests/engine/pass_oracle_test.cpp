@@ -1,6 +1,7 @@
-// The evaluation orders frames on compact keys, groups through candidate lists and floods through
-// face adjacency; with literalScans set it sorts the records themselves and scans every frame, as
-// the passes are plainly described. Both must leave the same result, bit for bit, on random
+// The evaluation orders frames on compact keys, groups through candidate lists, floods through
+// face adjacency, walks continuity on per-face lists and welds on per-vertex corner lists; with
+// literalScans set it sorts the records themselves and scans every frame and face, as the passes
+// are plainly described. Both must leave the same result, bit for bit, on random
 // meshes under every grouping, flood and order setting.
 #include "chains/ChainGrowing.h"
 #include "engine/FrameOrder.h"
@@ -90,6 +91,19 @@ void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int p
         b.SetValue(PARAM_CONTINUITY_BY_GROUP, 0, 1);
         b.SetValue(PARAM_PROGRESSIVE_CONTINUITY, 0, rng.Below(2));
         if (!rng.Below(3)) b.SetValue(PARAM_PARALLEL_FACE, 0, 1);
+    }
+    // Continuity after the grouping, under several "Level" texts, and the weld at the end.
+    if (pass == 0 && rng.Below(2)) {
+        const char* levels[] = {"01", "10", "0123", "3210", "25", "4", "0123456", "6"};
+        b.SetValue(PARAM_CONTINUED, 0, 1);
+        b.SetValue(PARAM_LEVEL, 0, levels[rng.Below(8)]);
+        b.SetValue(PARAM_PROGRESSIVE_CONTINUITY, 0, rng.Below(2));
+        b.SetValue(PARAM_CONTINUITY_THRESHOLD, 0, thresholds[rng.Below(7)]);
+    }
+    if (rng.Below(2)) {
+        const float weldThresholds[] = {0.0f, 0.001f, 0.05f, 0.3f, 5.0f};
+        b.SetValue(PARAM_WELD, 0, 1);
+        b.SetValue(PARAM_WELD_THRESHOLD, 0, weldThresholds[rng.Below(5)]);
     }
 }
 

@@ -309,6 +309,38 @@ TEST(Weld, MissingChannelAndDeadFacesAreNotRead) {
     EXPECT_EQ(dead.mesh.m[1].f[0].tv[0], 999);
 }
 
+// A mesh large enough that the corner lists are built on threads: the result must be the plain
+// form's, bit for bit, with some corners joining and some staying apart.
+TEST(Weld, LargeMeshOnThreadsMatchesThePlainForm) {
+    WeldFan small;
+    MNMesh big = testmesh::QuadGrid(370, 370);
+    SetCoords(big, [](int f, const Point3& p) {
+        const float jitter = static_cast<float>((f * 7919) % 13) * 0.004f;
+        return UVVert(p.x * 0.1f + jitter, p.y * 0.1f - jitter, 0.5f);
+    });
+    for (MNFace& f : big.f) f.SetFlag(MESH_WORK);
+    for (int v = 0; v < big.VNum(); ++v)
+        if (v % 11 != 3) big.v[v].SetFlag(MESH_WORK);
+    big.f[5].SetFlag(MN_DEAD);
+    small.k().weldThreshold = 0.02f;
+    MNMesh results[2] = {big, big};
+    for (int literal = 0; literal < 2; ++literal) {
+        small.k().literalScans = literal != 0;
+        small.k().WeldUVVerts(results[literal]);
+    }
+    const MNMap &fast = results[0].m[1], &plain = results[1].m[1];
+    ASSERT_EQ(fast.v, plain.v);
+    int joined = 0;
+    for (int f = 0; f < big.FNum(); ++f) {
+        ASSERT_EQ(fast.f[f].tv, plain.f[f].tv) << f;
+        for (int c = 0; c < 4; ++c) joined += fast.f[f].tv[c] != big.m[1].f[f].tv[c];
+    }
+    EXPECT_GT(joined, 1000);
+    EXPECT_LT(joined, 4 * big.FNum() - 1000);
+    for (int v = 0; v < big.VNum(); ++v) ASSERT_EQ(results[0].v[v].flags, results[1].v[v].flags) << v;
+    for (int f = 0; f < big.FNum(); ++f) ASSERT_EQ(results[0].f[f].flags, results[1].f[f].flags) << f;
+}
+
 TEST(Weld, EvaluationSelectsTheWeldedVertices) {
     MNMesh m = testmesh::QuadStrip(2);
     m.selLevel = MNM_SL_FACE;
