@@ -5,7 +5,9 @@
 #include "engine/GroupIndex.h"
 #include "engine/UnfoldAhead.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct EvalScratch {
@@ -36,6 +38,16 @@ struct EvalScratch {
     std::vector<int> floodJoined;
     std::vector<UnfoldLink> floodLinks;
     UnfoldScratch floodUnfold;
+    // Continuity by group flood: the walk's stack, and each step's neighbouring (frame, face)
+    // candidates and joined frames in shared lists.
+    struct GroupFloodStep {
+        int frame;
+        size_t next, candidateBegin, candidateEnd, joinedBegin, nextJoined;
+        bool listed;
+    };
+    std::vector<GroupFloodStep> groupFloodStack;
+    std::vector<std::pair<int, int>> groupFloodCandidates, groupFloodNear;
+    std::vector<int> groupFloodJoined;
     // Chains: of each element of two blocks, worked out ahead of the layout (see LayOutChainPrepared).
     struct ChainPrep {
         int edge = -1;  // shared with the element before it, -1 when none

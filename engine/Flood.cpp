@@ -14,20 +14,6 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-
-struct FloodStep {
-    explicit FloodStep(int f) : frame(f) {}
-    int frame;
-    int next = 0;                 // next record to scan (or next candidate)
-    std::vector<std::pair<int, int>> candidates;  // neighbouring (frame, face), when not scanning all
-    bool listed = false;          // candidates filled
-    std::vector<int> remembered;  // records joined by the scan, flooded from after it
-    size_t nextRemembered = 0;
-};
-
-}  // namespace
-
 void Kelvane::IndexFramesByFace(const MNMesh& mesh) {
     std::vector<int>& of = Scratch().frameOfFace;
     of.assign(static_cast<size_t>(mesh.FNum()), -1);
@@ -244,17 +230,31 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
 void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
     const int n = static_cast<int>(frames.size());
     if (k < 0 || k >= n) return;
-    std::vector<FloodStep> stack{FloodStep(k)};
+    // Each step's candidates and joined records sit in shared lists after those of the steps
+    // below it: a step's deeper floods end (and give their entries back) before it adds more.
+    EvalScratch& sc = Scratch();
+    std::vector<EvalScratch::GroupFloodStep>& stack = sc.groupFloodStack;
+    std::vector<std::pair<int, int>>& candidates = sc.groupFloodCandidates;
+    std::vector<int>& joined = sc.groupFloodJoined;
+    stack.clear();
+    candidates.clear();
+    joined.clear();
+    auto push = [&](int frame) { stack.push_back({frame, 0, candidates.size(), candidates.size(), joined.size(), 0, false}); };
+    push(k);
     while (!stack.empty()) {
-        FloodStep& top = stack.back();
+        EvalScratch::GroupFloodStep& top = stack.back();
         const FaceFrame& s = frames[top.frame];
         if (!literalScans && !top.listed) {
-            NeighbourFrames(mesh, top.frame, top.candidates);
+            NeighbourFrames(mesh, top.frame, sc.groupFloodNear);
+            top.candidateBegin = candidates.size();
+            candidates.insert(candidates.end(), sc.groupFloodNear.begin(), sc.groupFloodNear.end());
+            top.candidateEnd = candidates.size();
             top.listed = true;
         }
-        const int count = literalScans ? n : static_cast<int>(top.candidates.size());
+        const size_t count = literalScans ? static_cast<size_t>(n) : top.candidateEnd - top.candidateBegin;
         if (top.next < count) {
-            const int ci = literalScans ? top.next++ : top.candidates[top.next++].first;
+            const size_t at = top.next++;
+            const int ci = literalScans ? static_cast<int>(at) : candidates[top.candidateBegin + at].first;
             if (ci == top.frame) continue;
             const FaceFrame& c = frames[ci];
             if (c.edge == s.edge && c.edge >= 0 && mesh.e[c.edge].GetFlag(MN_SEL)) continue;
@@ -273,15 +273,19 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
             if (!joins) continue;
             mesh.f[c.face].SetFlag(MESH_DONE);
             UnfoldFaceAcross(mesh, mapCh, s.face, c.face, edge);
-            top.remembered.push_back(ci);
+            joined.push_back(ci);
             // "Progressive" floods from the joined face at once, before the scan goes on.
-            if (progressiveContinuity) stack.emplace_back(ci);
+            if (progressiveContinuity) push(ci);
             continue;
         }
-        if (top.nextRemembered < top.remembered.size()) {
-            const int r = top.remembered[top.nextRemembered++];
-            stack.emplace_back(r);
+        // The step's joined records run from its start to the end of the list (every deeper
+        // flood has given its own back).
+        if (top.joinedBegin + top.nextJoined < joined.size()) {
+            const int r = joined[top.joinedBegin + top.nextJoined++];
+            push(r);
         } else {
+            candidates.resize(top.candidateBegin);
+            joined.resize(top.joinedBegin);
             stack.pop_back();
         }
     }
