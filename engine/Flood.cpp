@@ -256,10 +256,13 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
             const size_t at = top.next++;
             const int ci = literalScans ? static_cast<int>(at) : candidates[top.candidateBegin + at].first;
             if (ci == top.frame) continue;
+            // The face's marks first, from the listed face when there is one: most neighbours
+            // are reached already, and their records need not be read.
+            const int cface = literalScans ? frames[ci].face : candidates[top.candidateBegin + at].second;
+            const MNFace& cf = mesh.f[cface];
+            if (cf.GetFlag(MN_DEAD) || cf.GetFlag(MESH_DONE)) continue;
             const FaceFrame& c = frames[ci];
             if (c.edge == s.edge && c.edge >= 0 && mesh.e[c.edge].GetFlag(MN_SEL)) continue;
-            const MNFace& cf = mesh.f[c.face];
-            if (cf.GetFlag(MN_DEAD) || cf.GetFlag(MESH_DONE)) continue;
             int ia = 0, ib = 0;
             if (!CommonFaceVertex(mesh.f[s.face], cf, ia, ib)) continue;
             const int edge = SharedEdge(mesh, s.face, c.face);
