@@ -24,6 +24,22 @@ bool MatrixIsFinite(const Matrix3& m) {
     return true;
 }
 
+// Reserves room for n items and gives the storage past the current ones its pages on several
+// threads, a write to each, so that a following resize to n constructs into memory that is
+// already mapped instead of taking every page fault on one thread.
+template <class T>
+void ReserveTouched(std::vector<T>& items, size_t n) {
+    if (n <= items.size()) return;
+    items.reserve(n);
+    constexpr size_t kPage = 4096;
+    auto* spare = reinterpret_cast<unsigned char*>(items.data()) + items.size() * sizeof(T);
+    const size_t bytes = (n - items.size()) * sizeof(T);
+    const int pages = static_cast<int>(bytes / kPage);
+    ParallelFor(pages, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) *static_cast<volatile unsigned char*>(spare + k * kPage) = 0;
+    }, 256);
+}
+
 // The group box of a face in a frame: the centroid, widened by the face's corners.
 void FaceBox(const MNMesh& mesh, const FaceFrame& r, Point3& min, Point3& max) {
     min = max = r.centroid * r.frameInv;
@@ -80,6 +96,7 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     if (n - reusedFrames >= 16384)
         grow = std::jthread([&] {
             try {
+                ReserveTouched(frames, static_cast<size_t>(n));
                 frames.resize(static_cast<size_t>(n));
             } catch (...) {
                 growFailed = std::current_exception();
@@ -276,6 +293,8 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
         sc.firstVert[k] = static_cast<int>(total);
         total += static_cast<size_t>(corners);
     }
+    // The new vertices' storage gets its pages on threads before the resize writes it.
+    ReserveTouched(map->v, total);
     map->v.resize(total);
     const size_t centreBase = mapCenters.size();
     if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
