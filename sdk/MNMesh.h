@@ -94,6 +94,12 @@ public:
     int selLevel = MNM_SL_OBJECT;
 
     MNMesh() = default;
+    // A copy holds the same arrays; large arrays are copied on a few threads, and a mesh copied
+    // into keeps its storage where it is large enough.
+    MNMesh(const MNMesh& o) { *this = o; }
+    MNMesh& operator=(const MNMesh& o);
+    MNMesh(MNMesh&&) noexcept = default;
+    MNMesh& operator=(MNMesh&&) noexcept = default;
 
     int VNum() const { return static_cast<int>(v.size()); }
     int ENum() const { return static_cast<int>(e.size()); }
