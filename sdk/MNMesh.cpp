@@ -1,6 +1,7 @@
 #include "MNMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -278,14 +279,26 @@ MNFlags& Component(MNMesh& mesh, int level, int i) {
 // Within one level each component touches only itself: those carrying fromFlag take toFlag.
 template <class Item>
 int PropagateWithinLevel(std::vector<Item>& items, DWORD toFlag, DWORD fromFlag, bool set) {
-    int changed = 0;
-    for (Item& c : items) {
-        if (!c.GetFlag(fromFlag)) continue;
-        const DWORD before = c.flags;
-        c.SetFlag(toFlag, set);
-        if (c.flags != before) ++changed;
-    }
+    std::atomic<int> changed{0};
+    OnThreads(items.size(), kThreadedCopy, [&](size_t begin, size_t end) {
+        int own = 0;
+        for (size_t i = begin; i < end; ++i) {
+            Item& c = items[i];
+            if (!c.GetFlag(fromFlag)) continue;
+            const DWORD before = c.flags;
+            c.SetFlag(toFlag, set);
+            if (c.flags != before) ++own;
+        }
+        changed += own;
+    });
     return changed;
+}
+
+template <class Item>
+void ClearItemFlags(std::vector<Item>& items, DWORD fl) {
+    OnThreads(items.size(), kThreadedCopy, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) items[i].ClearFlag(fl);
+    });
 }
 
 }  // namespace
@@ -301,6 +314,30 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
     }
     // touched[k]: 0 untouched, 1 touched only by flagged components, 2 touched by an unflagged one.
     std::vector<char> touched(nTo, 0);
+    if (!ampersand && fromLevel == MNM_SL_FACE) {
+        // Only 1 is ever written: faces go on threads, writing it to shared entries atomically.
+        OnThreads(static_cast<size_t>(nFrom), kThreadedCopy, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                if (!f[i].GetFlag(fromFlag)) continue;
+                ForTouching(*this, fromLevel, static_cast<int>(i), toLevel, [&](int k) {
+                    if (k >= 0 && k < nTo) std::atomic_ref<char>(touched[k]).store(1, std::memory_order_relaxed);
+                });
+            }
+        });
+        std::atomic<int> changed{0};
+        OnThreads(static_cast<size_t>(nTo), kThreadedCopy, [&](size_t begin, size_t end) {
+            int own = 0;
+            for (size_t k = begin; k < end; ++k) {
+                if (touched[k] != 1) continue;
+                MNFlags& c = Component(*this, toLevel, static_cast<int>(k));
+                const DWORD before = c.flags;
+                c.SetFlag(toFlag, set != FALSE);
+                if (c.flags != before) ++own;
+            }
+            changed += own;
+        });
+        return changed;
+    }
     for (int i = 0; i < nFrom; ++i) {
         const bool has = Component(*this, fromLevel, i).GetFlag(fromFlag);
         if (!has && !ampersand) continue;
@@ -320,6 +357,10 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
     }
     return changed;
 }
+
+void MNMesh::ClearVFlags(DWORD fl) { ClearItemFlags(v, fl); }
+void MNMesh::ClearEFlags(DWORD fl) { ClearItemFlags(e, fl); }
+void MNMesh::ClearFFlags(DWORD fl) { ClearItemFlags(f, fl); }
 
 bool MNMesh::PrepareMapChannel(int channel) {
     if (channel < 0 || channel >= MAX_MESHMAPS) return false;

@@ -333,6 +333,31 @@ TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
         if (level == MNM_SL_FACE) for (auto& x : m.f) out.push_back(&x);
         return out;
     };
+    // A mesh large enough for the threaded passes: faces to their vertices and edges, and within
+    // each level, against the touched components worked out here.
+    {
+        MNMesh m = testmesh::QuadGrid(300, 300);
+        for (int i = 0; i < m.FNum(); i += 7) m.f[i].SetFlag(MN_USER);
+        for (int i = 0; i < m.ENum(); i += 5) m.e[i].SetFlag(MN_USER);
+        std::vector<char> vWant(m.VNum(), 0), eWant(m.ENum(), 0);
+        for (int i = 0; i < m.FNum(); i += 7) {
+            for (int vv : m.f[i].vtx) vWant[vv] = 1;
+            for (int ee : m.f[i].edg) eWant[ee] = 1;
+        }
+        const int vSet = static_cast<int>(std::count(vWant.begin(), vWant.end(), 1));
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_FACE, MN_USER), vSet);
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_EDGE, MN_HIDDEN, MNM_SL_FACE, MN_USER),
+                  static_cast<int>(std::count(eWant.begin(), eWant.end(), 1)));
+        for (int k = 0; k < m.VNum(); ++k) ASSERT_EQ(m.v[k].GetFlag(MN_SEL), vWant[k] != 0) << "vertex " << k;
+        for (int k = 0; k < m.ENum(); ++k) ASSERT_EQ(m.e[k].GetFlag(MN_HIDDEN), eWant[k] != 0) << "edge " << k;
+        // Within a level: the edges carrying MN_USER, less those already carrying MN_HIDDEN.
+        int eChange = 0;
+        for (int k = 0; k < m.ENum(); k += 5) eChange += eWant[k] ? 0 : 1;
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_EDGE, MN_HIDDEN, MNM_SL_EDGE, MN_USER), eChange);
+        m.ClearEFlags(MN_HIDDEN);
+        for (int k = 0; k < m.ENum(); ++k) ASSERT_FALSE(m.e[k].GetFlag(MN_HIDDEN)) << "edge " << k;
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_FACE, MN_USER, FALSE, FALSE), vSet);
+    }
     for (const Case& c : cases) {
         for (BOOL set : {TRUE, FALSE}) {
             SCOPED_TRACE(std::string(c.name) + (set ? ", setting" : ", clearing"));
