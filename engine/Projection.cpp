@@ -83,11 +83,24 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     }
     // The order is found on compact keys (the orienting edge as the record will choose it), then
     // each record is built once, in its place.
-    sc.keyEdge.clear();
-    sc.keyEdge.reserve(static_cast<size_t>(mesh.FNum()));
-    for (int f = 0; f < mesh.FNum(); ++f)
-        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyEdge.emplace_back().face = f;
-    const int n = static_cast<int>(sc.keyEdge.size());
+    // The live working faces are counted by blocks of faces on threads; each block then lists its
+    // faces from its start, so that the list is in face order.
+    const int faceCount = mesh.FNum();
+    constexpr int kFaceBlock = 16384;
+    const int blocks = (faceCount + kFaceBlock - 1) / kFaceBlock;
+    std::vector<int> blockStart(static_cast<size_t>(blocks) + 1, 0);
+    auto forBlocks = [&](auto fn) {
+        ParallelFor(blocks, [&](int b0, int b1) {
+            for (int b = b0; b < b1; ++b) fn(b, b * kFaceBlock, std::min(faceCount, (b + 1) * kFaceBlock));
+        }, 1);
+    };
+    auto taken = [&](int f) { return mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD); };
+    forBlocks([&](int b, int f0, int f1) {
+        for (int f = f0; f < f1; ++f)
+            if (taken(f)) ++blockStart[static_cast<size_t>(b) + 1];
+    });
+    for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
+    const int n = blockStart[static_cast<size_t>(blocks)];
     // Fresh records: growing the array touches every new page, a long serial step on a first
     // evaluation, so a large growth runs beside the key pass and the sort (neither reads it). The
     // thread is joined before the records are built, or on the way out of an exception.
@@ -104,11 +117,19 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         });
     else
         frames.resize(static_cast<size_t>(n));
+    sc.keyEdge.clear();
+    ReserveTouched(sc.keyEdge, static_cast<size_t>(n));
+    sc.keyEdge.resize(static_cast<size_t>(n));
+    ReserveTouched(sc.keys, static_cast<size_t>(n));
     sc.keys.resize(static_cast<size_t>(n));
-    ParallelFor(n, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
+    // Each block lists its faces from its start and works out their keys.
+    forBlocks([&](int b, int f0, int f1) {
+        int k = blockStart[b];
+        for (int f = f0; f < f1; ++f) {
+            if (!taken(f)) continue;
             FrameSortKey& key = sc.keys[k];
-            ChosenEdge& chosen = sc.keyEdge[k];
+            ChosenEdge& chosen = sc.keyEdge[k++];
+            chosen.face = f;
             key.edgeLength = ChooseFrameEdge(mesh, type, true, chosen);
             const int edge = chosen.edge;
             key.orderKey = edge >= 0 && haveLoopEdges ? sc.firstLoopPos[edge] : -1;
