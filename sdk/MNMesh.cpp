@@ -37,8 +37,12 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
 
 namespace {
 
-// Arrays shorter than this are copied on the calling thread.
-constexpr size_t kThreadedCopy = 65536;
+// Arrays shorter than this are copied (or given storage) on the calling thread: below it the
+// threads cost more than they save.
+constexpr size_t kThreadedCopy = 262144;
+// The fewest items a thread takes in a copy, and in a pass over flags.
+constexpr size_t kCopyPerThread = 65536;
+constexpr size_t kFlagsPerThread = 131072;
 
 // Runs fn(begin, end) over 0 .. n - 1 in contiguous blocks of at least minPerThread on up to 8
 // threads.
@@ -88,7 +92,7 @@ void CopyItems(std::vector<T>& dst, const std::vector<T>& src) {
     ResizeFresh(dst, n);
     T* out = dst.data();
     const T* in = src.data();
-    OnThreads(n, kThreadedCopy / 4, [out, in](size_t begin, size_t end) { std::copy(in + begin, in + end, out + begin); });
+    OnThreads(n, kCopyPerThread, [out, in](size_t begin, size_t end) { std::copy(in + begin, in + end, out + begin); });
 }
 
 }  // namespace
@@ -280,7 +284,7 @@ MNFlags& Component(MNMesh& mesh, int level, int i) {
 template <class Item>
 int PropagateWithinLevel(std::vector<Item>& items, DWORD toFlag, DWORD fromFlag, bool set) {
     std::atomic<int> changed{0};
-    OnThreads(items.size(), kThreadedCopy, [&](size_t begin, size_t end) {
+    OnThreads(items.size(), kFlagsPerThread, [&](size_t begin, size_t end) {
         int own = 0;
         for (size_t i = begin; i < end; ++i) {
             Item& c = items[i];
@@ -296,7 +300,7 @@ int PropagateWithinLevel(std::vector<Item>& items, DWORD toFlag, DWORD fromFlag,
 
 template <class Item>
 void ClearItemFlags(std::vector<Item>& items, DWORD fl) {
-    OnThreads(items.size(), kThreadedCopy, [&](size_t begin, size_t end) {
+    OnThreads(items.size(), kFlagsPerThread, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) items[i].ClearFlag(fl);
     });
 }
@@ -316,7 +320,7 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
     std::vector<char> touched(nTo, 0);
     if (!ampersand && fromLevel == MNM_SL_FACE) {
         // Only 1 is ever written: faces go on threads, writing it to shared entries atomically.
-        OnThreads(static_cast<size_t>(nFrom), kThreadedCopy, [&](size_t begin, size_t end) {
+        OnThreads(static_cast<size_t>(nFrom), kFlagsPerThread, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 if (!f[i].GetFlag(fromFlag)) continue;
                 ForTouching(*this, fromLevel, static_cast<int>(i), toLevel, [&](int k) {
@@ -325,7 +329,7 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
             }
         });
         std::atomic<int> changed{0};
-        OnThreads(static_cast<size_t>(nTo), kThreadedCopy, [&](size_t begin, size_t end) {
+        OnThreads(static_cast<size_t>(nTo), kFlagsPerThread, [&](size_t begin, size_t end) {
             int own = 0;
             for (size_t k = begin; k < end; ++k) {
                 if (touched[k] != 1) continue;
@@ -375,7 +379,7 @@ bool MNMesh::PrepareMapChannel(int channel) {
     map.v.reserve(corners + 1);
     map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     ResizeFresh(map.f, f.size());
-    OnThreads(f.size(), kThreadedCopy / 4, [&](size_t begin, size_t end) {
+    OnThreads(f.size(), kCopyPerThread, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             map.f[i].deg = f[i].deg;
             map.f[i].tv.assign(f[i].deg, 0);

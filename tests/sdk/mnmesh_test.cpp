@@ -267,7 +267,7 @@ TEST(SdkMNMesh, AssignmentIsADeepCopyOfEverything) {
 // Meshes large enough to be copied on threads, copied into an empty mesh, a smaller one and a
 // larger one (whose storage is kept), with faces of more corners than a list holds inline.
 TEST(SdkMNMesh, LargeCopiesMatchTheSourceWhateverTheyReplace) {
-    MNMesh src = testmesh::QuadGrid(300, 300);
+    MNMesh src = testmesh::QuadGrid(600, 600);
     for (int i = 0; i < src.FNum(); i += 997) {
         src.f[i].SetFlag(MN_SEL | MN_USER);
         src.f[i].smGroup = static_cast<DWORD>(i);
@@ -279,7 +279,7 @@ TEST(SdkMNMesh, LargeCopiesMatchTheSourceWhateverTheyReplace) {
     src.M(3)->f[10].tv = std::vector<int>{4, 3, 2, 1, 0, 9};
     src.selLevel = MNM_SL_EDGE;
 
-    const MNMesh larger = testmesh::QuadGrid(350, 350);
+    const MNMesh larger = testmesh::QuadGrid(620, 620);
     for (const MNMesh* before : {static_cast<const MNMesh*>(nullptr), &larger}) {
         for (bool smallFirst : {false, true}) {
             SCOPED_TRACE(std::string(before ? "into a larger mesh" : "into an empty mesh") +
@@ -336,7 +336,7 @@ TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
     // A mesh large enough for the threaded passes: faces to their vertices and edges, and within
     // each level, against the touched components worked out here.
     {
-        MNMesh m = testmesh::QuadGrid(300, 300);
+        MNMesh m = testmesh::QuadGrid(600, 600);
         for (int i = 0; i < m.FNum(); i += 7) m.f[i].SetFlag(MN_USER);
         for (int i = 0; i < m.ENum(); i += 5) m.e[i].SetFlag(MN_USER);
         std::vector<char> vWant(m.VNum(), 0), eWant(m.ENum(), 0);
