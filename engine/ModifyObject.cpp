@@ -2,6 +2,7 @@
 // a copy of the prepared mesh, runs one mapping pass, the chains and the weld.
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
+#include "engine/ParallelFor.h"
 #include "shell/FrameParams.h"
 #include "ui/EditState.h"
 
@@ -85,8 +86,10 @@ void Kelvane::ReadParams(TimeValue t, Interval& valid) {
 
 void Kelvane::PrepareSelection(MNMesh& mesh, DWORD selLevel) {
     if (selLevel == MNM_SL_OBJECT)
-        for (MNFace& f : mesh.f)
-            if (!f.GetFlag(MN_DEAD)) f.SetFlag(MN_SEL);
+        ParallelFor(mesh.FNum(), [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                if (!mesh.f[i].GetFlag(MN_DEAD)) mesh.f[i].SetFlag(MN_SEL);
+        }, 65536);
     // Picks from an older topology may lie outside the mesh: those are skipped.
     for (int fi : pickedFaces)
         if (fi >= 0 && fi < mesh.FNum()) mesh.f[fi].SetFlag(MN_SEL);

@@ -24,6 +24,22 @@ bool MatrixIsFinite(const Matrix3& m) {
     return true;
 }
 
+// Reserves room for n items and gives the storage past the current ones its pages on several
+// threads, a write to each, so that a following resize to n constructs into memory that is
+// already mapped instead of taking every page fault on one thread.
+template <class T>
+void ReserveTouched(std::vector<T>& items, size_t n) {
+    if (n <= items.size()) return;
+    items.reserve(n);
+    constexpr size_t kPage = 4096;
+    auto* spare = reinterpret_cast<unsigned char*>(items.data()) + items.size() * sizeof(T);
+    const size_t bytes = (n - items.size()) * sizeof(T);
+    const int pages = static_cast<int>(bytes / kPage);
+    ParallelFor(pages, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) *static_cast<volatile unsigned char*>(spare + k * kPage) = 0;
+    }, 256);
+}
+
 // The group box of a face in a frame: the centroid, widened by the face's corners.
 void FaceBox(const MNMesh& mesh, const FaceFrame& r, Point3& min, Point3& max) {
     min = max = r.centroid * r.frameInv;
@@ -67,11 +83,24 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     }
     // The order is found on compact keys (the orienting edge as the record will choose it), then
     // each record is built once, in its place.
-    sc.keyEdge.clear();
-    sc.keyEdge.reserve(static_cast<size_t>(mesh.FNum()));
-    for (int f = 0; f < mesh.FNum(); ++f)
-        if (mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD)) sc.keyEdge.emplace_back().face = f;
-    const int n = static_cast<int>(sc.keyEdge.size());
+    // The live working faces are counted by blocks of faces on threads; each block then lists its
+    // faces from its start, so that the list is in face order.
+    const int faceCount = mesh.FNum();
+    constexpr int kFaceBlock = 16384;
+    const int blocks = (faceCount + kFaceBlock - 1) / kFaceBlock;
+    std::vector<int> blockStart(static_cast<size_t>(blocks) + 1, 0);
+    auto forBlocks = [&](auto fn) {
+        ParallelFor(blocks, [&](int b0, int b1) {
+            for (int b = b0; b < b1; ++b) fn(b, b * kFaceBlock, std::min(faceCount, (b + 1) * kFaceBlock));
+        }, 1);
+    };
+    auto taken = [&](int f) { return mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD); };
+    forBlocks([&](int b, int f0, int f1) {
+        for (int f = f0; f < f1; ++f)
+            if (taken(f)) ++blockStart[static_cast<size_t>(b) + 1];
+    });
+    for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
+    const int n = blockStart[static_cast<size_t>(blocks)];
     // Fresh records: growing the array touches every new page, a long serial step on a first
     // evaluation, so a large growth runs beside the key pass and the sort (neither reads it). The
     // thread is joined before the records are built, or on the way out of an exception.
@@ -80,6 +109,7 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
     if (n - reusedFrames >= 16384)
         grow = std::jthread([&] {
             try {
+                ReserveTouched(frames, static_cast<size_t>(n));
                 frames.resize(static_cast<size_t>(n));
             } catch (...) {
                 growFailed = std::current_exception();
@@ -87,11 +117,19 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         });
     else
         frames.resize(static_cast<size_t>(n));
+    sc.keyEdge.clear();
+    ReserveTouched(sc.keyEdge, static_cast<size_t>(n));
+    sc.keyEdge.resize(static_cast<size_t>(n));
+    ReserveTouched(sc.keys, static_cast<size_t>(n));
     sc.keys.resize(static_cast<size_t>(n));
-    ParallelFor(n, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
+    // Each block lists its faces from its start and works out their keys.
+    forBlocks([&](int b, int f0, int f1) {
+        int k = blockStart[b];
+        for (int f = f0; f < f1; ++f) {
+            if (!taken(f)) continue;
             FrameSortKey& key = sc.keys[k];
-            ChosenEdge& chosen = sc.keyEdge[k];
+            ChosenEdge& chosen = sc.keyEdge[k++];
+            chosen.face = f;
             key.edgeLength = ChooseFrameEdge(mesh, type, true, chosen);
             const int edge = chosen.edge;
             key.orderKey = edge >= 0 && haveLoopEdges ? sc.firstLoopPos[edge] : -1;
@@ -276,6 +314,8 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
         sc.firstVert[k] = static_cast<int>(total);
         total += static_cast<size_t>(corners);
     }
+    // The new vertices' storage gets its pages on threads before the resize writes it.
+    ReserveTouched(map->v, total);
     map->v.resize(total);
     const size_t centreBase = mapCenters.size();
     if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));

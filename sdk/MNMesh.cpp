@@ -1,6 +1,9 @@
 #include "MNMesh.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
@@ -30,6 +33,82 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     v.resize(static_cast<size_t>(kept));
     for (MNMapFace& mf : f)
         for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
+}
+
+namespace {
+
+// Arrays shorter than this are copied (or given storage) on the calling thread: below it the
+// threads cost more than they save.
+constexpr size_t kThreadedCopy = 262144;
+// The fewest items a thread takes in a copy, and in a pass over flags.
+constexpr size_t kCopyPerThread = 65536;
+constexpr size_t kFlagsPerThread = 131072;
+
+// Runs fn(begin, end) over 0 .. n - 1 in contiguous blocks of at least minPerThread on up to 8
+// threads.
+template <class Fn>
+void OnThreads(size_t n, size_t minPerThread, Fn fn) {
+    const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({hw, size_t{8}, std::max(size_t{1}, n / minPerThread)});
+    const size_t block = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t begin = std::min(n, t * block), end = std::min(n, begin + block);
+        pool.emplace_back([&fn, begin, end] { fn(begin, end); });
+    }
+    fn(0, std::min(n, block));
+    for (std::thread& th : pool) th.join();
+}
+
+// Resizes items to n. Where that needs new storage, the storage gets its pages on threads first
+// (a write to each), so that the resize does not fault every page on one thread.
+template <class T>
+void ResizeFresh(std::vector<T>& items, size_t n) {
+    if (n >= kThreadedCopy && items.capacity() < n) {
+        std::vector<T> fresh;
+        fresh.reserve(n);
+        auto* bytes = reinterpret_cast<unsigned char*>(fresh.data());
+        constexpr size_t kPage = 4096;
+        OnThreads(n * sizeof(T) / kPage, 256, [bytes](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) *static_cast<volatile unsigned char*>(bytes + k * kPage) = 0;
+        });
+        // The items kept move into the new storage, as a growing resize would move them.
+        std::move(items.begin(), items.end(), std::back_inserter(fresh));
+        items.swap(fresh);
+    }
+    items.resize(n);
+}
+
+// dst becomes an element-by-element copy of src. A large array is copied on threads; new storage
+// gets its pages on the threads first, so that sizing it does not fault every page on one thread.
+template <class T>
+void CopyItems(std::vector<T>& dst, const std::vector<T>& src) {
+    const size_t n = src.size();
+    if (n < kThreadedCopy) {
+        dst = src;
+        return;
+    }
+    ResizeFresh(dst, n);
+    T* out = dst.data();
+    const T* in = src.data();
+    OnThreads(n, kCopyPerThread, [out, in](size_t begin, size_t end) { std::copy(in + begin, in + end, out + begin); });
+}
+
+}  // namespace
+
+MNMesh& MNMesh::operator=(const MNMesh& o) {
+    if (this == &o) return *this;
+    CopyItems(v, o.v);
+    CopyItems(e, o.e);
+    CopyItems(f, o.f);
+    m.resize(o.m.size());
+    for (size_t ch = 0; ch < o.m.size(); ++ch) {
+        CopyItems(m[ch].f, o.m[ch].f);
+        CopyItems(m[ch].v, o.m[ch].v);
+    }
+    selLevel = o.selLevel;
+    return *this;
 }
 
 void MNMesh::SetMapNum(int n) {
@@ -204,14 +283,26 @@ MNFlags& Component(MNMesh& mesh, int level, int i) {
 // Within one level each component touches only itself: those carrying fromFlag take toFlag.
 template <class Item>
 int PropagateWithinLevel(std::vector<Item>& items, DWORD toFlag, DWORD fromFlag, bool set) {
-    int changed = 0;
-    for (Item& c : items) {
-        if (!c.GetFlag(fromFlag)) continue;
-        const DWORD before = c.flags;
-        c.SetFlag(toFlag, set);
-        if (c.flags != before) ++changed;
-    }
+    std::atomic<int> changed{0};
+    OnThreads(items.size(), kFlagsPerThread, [&](size_t begin, size_t end) {
+        int own = 0;
+        for (size_t i = begin; i < end; ++i) {
+            Item& c = items[i];
+            if (!c.GetFlag(fromFlag)) continue;
+            const DWORD before = c.flags;
+            c.SetFlag(toFlag, set);
+            if (c.flags != before) ++own;
+        }
+        changed += own;
+    });
     return changed;
+}
+
+template <class Item>
+void ClearItemFlags(std::vector<Item>& items, DWORD fl) {
+    OnThreads(items.size(), kFlagsPerThread, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) items[i].ClearFlag(fl);
+    });
 }
 
 }  // namespace
@@ -227,6 +318,30 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
     }
     // touched[k]: 0 untouched, 1 touched only by flagged components, 2 touched by an unflagged one.
     std::vector<char> touched(nTo, 0);
+    if (!ampersand && fromLevel == MNM_SL_FACE) {
+        // Only 1 is ever written: faces go on threads, writing it to shared entries atomically.
+        OnThreads(static_cast<size_t>(nFrom), kFlagsPerThread, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                if (!f[i].GetFlag(fromFlag)) continue;
+                ForTouching(*this, fromLevel, static_cast<int>(i), toLevel, [&](int k) {
+                    if (k >= 0 && k < nTo) std::atomic_ref<char>(touched[k]).store(1, std::memory_order_relaxed);
+                });
+            }
+        });
+        std::atomic<int> changed{0};
+        OnThreads(static_cast<size_t>(nTo), kFlagsPerThread, [&](size_t begin, size_t end) {
+            int own = 0;
+            for (size_t k = begin; k < end; ++k) {
+                if (touched[k] != 1) continue;
+                MNFlags& c = Component(*this, toLevel, static_cast<int>(k));
+                const DWORD before = c.flags;
+                c.SetFlag(toFlag, set != FALSE);
+                if (c.flags != before) ++own;
+            }
+            changed += own;
+        });
+        return changed;
+    }
     for (int i = 0; i < nFrom; ++i) {
         const bool has = Component(*this, fromLevel, i).GetFlag(fromFlag);
         if (!has && !ampersand) continue;
@@ -247,6 +362,10 @@ int MNMesh::PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DW
     return changed;
 }
 
+void MNMesh::ClearVFlags(DWORD fl) { ClearItemFlags(v, fl); }
+void MNMesh::ClearEFlags(DWORD fl) { ClearItemFlags(e, fl); }
+void MNMesh::ClearFFlags(DWORD fl) { ClearItemFlags(f, fl); }
+
 bool MNMesh::PrepareMapChannel(int channel) {
     if (channel < 0 || channel >= MAX_MESHMAPS) return false;
     if (channel >= MNum()) SetMapNum(channel + 1);
@@ -259,11 +378,13 @@ bool MNMesh::PrepareMapChannel(int channel) {
     for (const MNFace& fc : f) corners += static_cast<size_t>(std::max(fc.deg, 0));
     map.v.reserve(corners + 1);
     map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
-    map.f.resize(f.size());
-    for (size_t i = 0; i < f.size(); ++i) {
-        map.f[i].deg = f[i].deg;
-        map.f[i].tv.assign(f[i].deg, 0);
-    }
+    ResizeFresh(map.f, f.size());
+    OnThreads(f.size(), kCopyPerThread, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            map.f[i].deg = f[i].deg;
+            map.f[i].tv.assign(f[i].deg, 0);
+        }
+    });
     return true;
 }
 

@@ -94,6 +94,12 @@ public:
     int selLevel = MNM_SL_OBJECT;
 
     MNMesh() = default;
+    // A copy holds the same arrays; large arrays are copied on a few threads, and a mesh copied
+    // into keeps its storage where it is large enough.
+    MNMesh(const MNMesh& o) { *this = o; }
+    MNMesh& operator=(const MNMesh& o);
+    MNMesh(MNMesh&&) noexcept = default;
+    MNMesh& operator=(MNMesh&&) noexcept = default;
 
     int VNum() const { return static_cast<int>(v.size()); }
     int ENum() const { return static_cast<int>(e.size()); }
@@ -146,15 +152,10 @@ public:
     // Returns the number of components changed.
     int PropegateComponentFlags(int toLevel, DWORD toFlag, int fromLevel, DWORD fromFlag, BOOL ampersand = FALSE,
                                 BOOL set = TRUE);
-    void ClearVFlags(DWORD fl) {
-        for (MNVert& x : v) x.ClearFlag(fl);
-    }
-    void ClearEFlags(DWORD fl) {
-        for (MNEdge& x : e) x.ClearFlag(fl);
-    }
-    void ClearFFlags(DWORD fl) {
-        for (MNFace& x : f) x.ClearFlag(fl);
-    }
+    // Clear the given bits on every vertex, edge or face (large arrays on a few threads).
+    void ClearVFlags(DWORD fl);
+    void ClearEFlags(DWORD fl);
+    void ClearFFlags(DWORD fl);
 
     // Writes planar coordinates on a channel for every live face (only the MN_SEL ones with
     // useSel). Each mapped corner gets a new map vertex of its own; other faces keep theirs. A

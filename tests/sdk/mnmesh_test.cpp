@@ -237,6 +237,67 @@ TEST(SdkMNMesh, AssignmentIsADeepCopyOfEverything) {
     EXPECT_FALSE(src.f[0].GetFlag(MN_SEL));
 }
 
+// Every array of two meshes, component by component.
+::testing::AssertionResult SameMesh(const MNMesh& a, const MNMesh& b) {
+    auto fail = [] { return ::testing::AssertionFailure(); };
+    if (a.VNum() != b.VNum() || a.ENum() != b.ENum() || a.FNum() != b.FNum() || a.MNum() != b.MNum())
+        return fail() << "sizes differ";
+    if (a.selLevel != b.selLevel) return fail() << "selection level";
+    for (int i = 0; i < a.VNum(); ++i)
+        if (a.v[i].flags != b.v[i].flags || !(a.v[i].p == b.v[i].p)) return fail() << "vertex " << i;
+    for (int i = 0; i < a.ENum(); ++i) {
+        const MNEdge &x = a.e[i], &y = b.e[i];
+        if (x.flags != y.flags || x.v1 != y.v1 || x.v2 != y.v2 || x.f1 != y.f1 || x.f2 != y.f2) return fail() << "edge " << i;
+    }
+    for (int i = 0; i < a.FNum(); ++i) {
+        const MNFace &x = a.f[i], &y = b.f[i];
+        if (x.flags != y.flags || x.deg != y.deg || !(x.vtx == y.vtx) || !(x.edg == y.edg) || x.smGroup != y.smGroup ||
+            x.material != y.material)
+            return fail() << "face " << i;
+    }
+    for (int ch = 0; ch < a.MNum(); ++ch) {
+        if (a.m[ch].v != b.m[ch].v || a.m[ch].FNum() != b.m[ch].FNum()) return fail() << "channel " << ch;
+        for (int i = 0; i < a.m[ch].FNum(); ++i)
+            if (a.m[ch].f[i].deg != b.m[ch].f[i].deg || !(a.m[ch].f[i].tv == b.m[ch].f[i].tv))
+                return fail() << "channel " << ch << " face " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Meshes large enough to be copied on threads, copied into an empty mesh, a smaller one and a
+// larger one (whose storage is kept), with faces of more corners than a list holds inline.
+TEST(SdkMNMesh, LargeCopiesMatchTheSourceWhateverTheyReplace) {
+    MNMesh src = testmesh::QuadGrid(600, 600);
+    for (int i = 0; i < src.FNum(); i += 997) {
+        src.f[i].SetFlag(MN_SEL | MN_USER);
+        src.f[i].smGroup = static_cast<DWORD>(i);
+        src.f[i].vtx = std::vector<int>{i % 50, 1, 2, 3, 4, 5, 6};
+        src.f[i].deg = 7;
+    }
+    for (int i = 0; i < src.ENum(); i += 501) src.e[i].SetFlag(MN_EDGE_INVIS);
+    src.ApplyMapper(UVWMapper(), 3);
+    src.M(3)->f[10].tv = std::vector<int>{4, 3, 2, 1, 0, 9};
+    src.selLevel = MNM_SL_EDGE;
+
+    const MNMesh larger = testmesh::QuadGrid(620, 620);
+    for (const MNMesh* before : {static_cast<const MNMesh*>(nullptr), &larger}) {
+        for (bool smallFirst : {false, true}) {
+            SCOPED_TRACE(std::string(before ? "into a larger mesh" : "into an empty mesh") +
+                         (smallFirst ? ", after a small copy" : ""));
+            MNMesh dst;
+            if (before) dst = *before;
+            if (smallFirst) dst = testmesh::QuadStrip(3);
+            dst = src;
+            EXPECT_TRUE(SameMesh(dst, src));
+            const MNMesh constructed(src);
+            EXPECT_TRUE(SameMesh(constructed, src));
+            // The copy's long lists are its own.
+            dst.f[0].vtx[6] = -5;
+            EXPECT_EQ(src.f[0].vtx[6], 6);
+        }
+    }
+}
+
 // On QuadStrip(3): vertices 0-3 along y = 0 and 4-7 along y = 1; faces 0-2; edges as pinned
 // down by SdkMNMeshBuild.QuadStripEdgeNumbers (e1 joins faces 0 and 1, e5 faces 1 and 2).
 TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
@@ -272,6 +333,31 @@ TEST(SdkMNMeshFlags, PropagateSetsAndClearsExactlyTheTouchedComponents) {
         if (level == MNM_SL_FACE) for (auto& x : m.f) out.push_back(&x);
         return out;
     };
+    // A mesh large enough for the threaded passes: faces to their vertices and edges, and within
+    // each level, against the touched components worked out here.
+    {
+        MNMesh m = testmesh::QuadGrid(600, 600);
+        for (int i = 0; i < m.FNum(); i += 7) m.f[i].SetFlag(MN_USER);
+        for (int i = 0; i < m.ENum(); i += 5) m.e[i].SetFlag(MN_USER);
+        std::vector<char> vWant(m.VNum(), 0), eWant(m.ENum(), 0);
+        for (int i = 0; i < m.FNum(); i += 7) {
+            for (int vv : m.f[i].vtx) vWant[vv] = 1;
+            for (int ee : m.f[i].edg) eWant[ee] = 1;
+        }
+        const int vSet = static_cast<int>(std::count(vWant.begin(), vWant.end(), 1));
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_FACE, MN_USER), vSet);
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_EDGE, MN_HIDDEN, MNM_SL_FACE, MN_USER),
+                  static_cast<int>(std::count(eWant.begin(), eWant.end(), 1)));
+        for (int k = 0; k < m.VNum(); ++k) ASSERT_EQ(m.v[k].GetFlag(MN_SEL), vWant[k] != 0) << "vertex " << k;
+        for (int k = 0; k < m.ENum(); ++k) ASSERT_EQ(m.e[k].GetFlag(MN_HIDDEN), eWant[k] != 0) << "edge " << k;
+        // Within a level: the edges carrying MN_USER, less those already carrying MN_HIDDEN.
+        int eChange = 0;
+        for (int k = 0; k < m.ENum(); k += 5) eChange += eWant[k] ? 0 : 1;
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_EDGE, MN_HIDDEN, MNM_SL_EDGE, MN_USER), eChange);
+        m.ClearEFlags(MN_HIDDEN);
+        for (int k = 0; k < m.ENum(); ++k) ASSERT_FALSE(m.e[k].GetFlag(MN_HIDDEN)) << "edge " << k;
+        EXPECT_EQ(m.PropegateComponentFlags(MNM_SL_VERTEX, MN_SEL, MNM_SL_FACE, MN_USER, FALSE, FALSE), vSet);
+    }
     for (const Case& c : cases) {
         for (BOOL set : {TRUE, FALSE}) {
             SCOPED_TRACE(std::string(c.name) + (set ? ", setting" : ", clearing"));
