@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
+#include "engine/GroupSlots.h"
 #include "engine/UnfoldAhead.h"
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct EvalScratch {
     std::vector<Point3> axisDirs;   // per frame: orienting axis (with "Parallel edges")
     std::vector<DWORD> masks;       // per frame: smoothing groups (with "By smooth group", types 0 and 1)
     std::vector<int> group;
+    GroupSlots groupSlots;  // the groups found through the lists, face by face
+    std::vector<UVWMapper> groupMappers;
+    std::vector<char> groupMapped;  // per group: its matrix is finite and its faces are mapped
     // "Group all" flood: the face of each frame, the faces reached, the walk's stack and joined
     // faces, and the unfolds in their order (face unfolded, next to which face, across which edge).
     std::vector<int> faceOfFrame;

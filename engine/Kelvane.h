@@ -254,6 +254,8 @@ private:
     bool GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const;
     void IndexGroupCandidates(const MNMesh& mesh);
     void CollectGroupCandidates(const MNMesh& mesh, int leader);
+    // The grouping pass through the lists: the groups found first, then boxed, sized and mapped.
+    void ProjectListedGroups(MNMesh& mesh);
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
     Projection SizeProjection(const MNMesh& mesh, const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);

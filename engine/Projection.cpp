@@ -3,6 +3,7 @@
 #include "engine/EvalScratch.h"
 #include "engine/FrameOrder.h"
 #include "engine/Geometry.h"
+#include "engine/GroupSlots.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 #include "engine/ParallelFor.h"
@@ -428,6 +429,79 @@ void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
     sc.candidates.erase(std::unique(sc.candidates.begin(), sc.candidates.end()), sc.candidates.end());
 }
 
+void Kelvane::ProjectListedGroups(MNMesh& mesh) {
+    EvalScratch& sc = Scratch();
+    GroupSlots& slots = sc.groupSlots;
+    const int n = static_cast<int>(frames.size());
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
+    // The groups, leader by leader: which frames are taken is all that a later leader reads of
+    // an earlier group, so the groups are found before any is boxed or mapped.
+    std::vector<char>& taken = sc.frameTaken;
+    taken.assign(frames.size(), 0);
+    slots.start.clear();
+    slots.frame.clear();
+    for (int i = 0; i < n; ++i) {
+        if (taken[i]) continue;
+        // GroupJoins for a frame from the lists: its face is live, working and not yet done (so
+        // are all the frames' faces, and the lists drop the taken ones), and the criteria are
+        // read from the lists' compact copies of the normals, axes and smoothing groups.
+        auto listedJoins = [&](int k) {
+            const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
+            const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
+            const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
+            const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
+            return condition != 0 ? (faceTest || edgeTest || smoothTest)
+                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+        };
+        // Every frame before the leader is taken already; the lists give the rest that may join,
+        // in frame order.
+        CollectGroupCandidates(mesh, i);
+        slots.start.push_back(static_cast<int>(slots.frame.size()));
+        slots.frame.push_back(i);
+        taken[i] = 1;
+        for (int k : sc.candidates) {
+            if (k == i || !listedJoins(k)) continue;
+            taken[k] = 1;
+            slots.frame.push_back(k);
+        }
+    }
+    const int groups = static_cast<int>(slots.start.size());
+    slots.start.push_back(static_cast<int>(slots.frame.size()));
+    const int perThread = unfoldBlock > 0 ? unfoldBlock : 16384;
+    BoxGroupSlots(mesh, frames, slots, perThread);
+    // Each group sized and given its matrix in turn (the sizing takes the requests and keeps the
+    // last sizes), as the plain pass does.
+    sc.groupMappers.resize(static_cast<size_t>(groups));
+    sc.groupMapped.assign(static_cast<size_t>(groups), 0);
+    bool anyMapped = false;
+    for (int g = 0; g < groups; ++g) {
+        const FaceFrame& r = frames[slots.frame[slots.start[g]]];
+        Point3 boxMin = r.centroid * r.frameInv, boxMax = boxMin;
+        FoldGroupBox(slots, g, boxMin, boxMax);
+        Point3 meanCentroid;
+        if (groupCenter && !global) {
+            Point3 sum = r.centroid;
+            for (int s = slots.start[g] + 1; s < slots.start[g + 1]; ++s) sum += frames[slots.frame[s]].centroid;
+            meanCentroid = sum / static_cast<float>(slots.start[g + 1] - slots.start[g]);
+        }
+        Projection p = SizeProjection(mesh, r, boxMin, boxMax);
+        const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
+        ComposeMatrix(p, r, origin);
+        // A degenerate frame or size never writes values that are not finite: those faces keep theirs.
+        if (!MatrixIsFinite(p.tm)) continue;
+        sc.groupMappers[g] = UVWMapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+        sc.groupMapped[g] = 1;
+        anyMapped = true;
+    }
+    // The channel made ready as the first mapping would (a mapper on no faces does only that).
+    if (anyMapped) mesh.ApplyMapper(sc.groupMappers[0], mapCh, std::vector<int>());
+    MNMap* map = anyMapped ? mesh.M(mapCh) : nullptr;
+    if (map && map->FNum() != mesh.FNum()) map = nullptr;
+    if (!map) sc.groupMapped.assign(static_cast<size_t>(groups), 0);
+    MNMap none;
+    MapGroupSlots(mesh, map ? *map : none, frames, slots, sc.groupMappers, sc.groupMapped, perThread);
+}
+
 void Kelvane::ProjectGroups(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
     BuildFrames(mesh);
@@ -444,13 +518,8 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     }
     EvalScratch& sc = Scratch();
     std::vector<int>& group = sc.group;
-    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
-    // While grouping through the lists, which frames are taken (their faces marked done), kept
-    // compact for the lists' look-ups.
-    std::vector<char>& taken = sc.frameTaken;
-    if (grouping && !literalScans) taken.assign(frames.size(), 0);
-    else taken.clear();
-    for (size_t i = 0; i < frames.size(); ++i) {
+    if (grouping && !literalScans) ProjectListedGroups(mesh);
+    for (size_t i = 0; i < frames.size() && !(grouping && !literalScans); ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
         if (!grouping && !literalScans && i > 0) {
@@ -465,39 +534,18 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         Point3 sum = r.centroid;
         int n = 1;
         group.assign(1, r.face);
-        // GroupJoins for a frame from the lists: its face is live, working and not yet done (so
-        // are all the frames' faces, and the lists drop the taken ones), and the criteria are
-        // read from the lists' compact copies of the normals, axes and smoothing groups.
-        auto listedJoins = [&](size_t k) {
-            const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
-            const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
-            const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
-            const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
-            return condition != 0 ? (faceTest || edgeTest || smoothTest)
-                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
-        };
-        auto consider = [&](size_t k) {
-            if (k == i) return;
-            if (!(literalScans ? GroupJoins(mesh, r, frames[k]) : listedJoins(k))) return;
-            const FaceFrame& b = frames[k];
-            GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
-            sum += b.centroid;
-            ++n;
-            mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
-            if (!taken.empty()) taken[k] = 1;
-            group.push_back(b.face);
-        };
-        if (grouping && literalScans) {
-            for (size_t k = 0; k < frames.size(); ++k) consider(k);
-        } else if (grouping) {
-            // Every frame before the leader is taken already; the lists give the rest that may
-            // join, in frame order.
-            CollectGroupCandidates(mesh, static_cast<int>(i));
-            for (int k : sc.candidates) consider(static_cast<size_t>(k));
-        }
+        if (grouping)
+            for (size_t k = 0; k < frames.size(); ++k) {
+                if (k == i || !GroupJoins(mesh, r, frames[k])) continue;
+                const FaceFrame& b = frames[k];
+                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+                sum += b.centroid;
+                ++n;
+                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+                group.push_back(b.face);
+            }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
-        if (!taken.empty()) taken[i] = 1;
         Projection p = SizeProjection(mesh, r, boxMin, boxMax);
         const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
         ComposeMatrix(p, r, origin);
