@@ -20,7 +20,9 @@ struct EvalScratch {
     bool useNormals = false, useAxes = false, useSmooth = false;  // which lists were built
     std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
     std::vector<char> frameTaken;   // per frame: its face is marked done (grouped)
-    std::vector<int> candidates;
+    std::vector<int> candidates;     // the frames that join a leader, in frame order
+    std::vector<int> candidateRuns;  // where each run of candidates from one list starts
+    std::vector<int> mergeBuffer;
     std::vector<Point3> dirs;       // per frame: normal (with "By compl faces")
     std::vector<Point3> axisDirs;   // per frame: orienting axis (with "Parallel edges")
     std::vector<DWORD> masks;       // per frame: smoothing groups (with "By smooth group", types 0 and 1)

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -385,55 +384,75 @@ void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
 }
 
 void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
+    (void)mesh;
     EvalScratch& sc = Scratch();
     sc.candidates.clear();
-    // Whether frame k's face is marked done, as ProjectGroups keeps it.
-    const std::function<bool(int)> taken = [&sc](int k) { return sc.frameTaken[k] != 0; };
-    const FaceFrame& r = frames[leader];
-    // Which criteria can join a frame at all, and whether each has a list of its own.
+    sc.candidateRuns.clear();
+    std::vector<char>& takenFlags = sc.frameTaken;
+    const auto taken = [&takenFlags](int k) { return takenFlags[k] != 0; };
+    const int i = leader;
     const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
+    // GroupJoins for a frame from the lists: its face is live, working and not yet done (so are
+    // all the frames' faces, and the lists drop the taken ones), and the criteria are read from
+    // the lists' compact copies of the normals, axes and smoothing groups. A frame that joins is
+    // taken at once, so that a later list of the same query does not offer it again.
+    const auto accept = [&](int k) {
+        const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
+        const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
+        const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
+        const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
+        const bool joins = condition != 0
+                               ? (faceTest || edgeTest || smoothTest)
+                               : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+        if (joins) takenFlags[k] = 1;
+        return joins;
+    };
+    // Which criteria can join a frame at all, and whether each has a list that answers for this
+    // leader.
     struct Source {
-        bool on, indexed;
+        bool on, answers;
         int which;
     };
-    const Source sources[] = {{parallelFace != 0, sc.useNormals, 0}, {parallel != 0, sc.useAxes, 1},
-                              {smoothCan, sc.useSmooth, 2}};
-    // False when the list cannot answer for this leader (nothing appended then).
+    const Source sources[] = {
+        {parallelFace != 0, sc.useNormals && DirectionBuckets::Answers(sc.dirs.empty() ? Point3() : sc.dirs[i]), 0},
+        {parallel != 0, sc.useAxes && DirectionBuckets::Answers(sc.axisDirs.empty() ? Point3() : sc.axisDirs[i]), 1},
+        {smoothCan, sc.useSmooth, 2}};
     auto collect = [&](int which) {
-        if (which == 0) return sc.normals.Collect(r.normal, false, taken, sc.candidates);
-        if (which == 1) return sc.axes.Collect(r.axisX, true, taken, sc.candidates);
-        sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
-        return true;
+        if (which == 0) sc.normals.Collect(sc.dirs[i], false, taken, accept, sc.candidates, sc.candidateRuns);
+        else if (which == 1) sc.axes.Collect(sc.axisDirs[i], true, taken, accept, sc.candidates, sc.candidateRuns);
+        else sc.smooth.Collect(sc.masks[i], taken, accept, sc.candidates, sc.candidateRuns);
     };
     bool everything = false;
     if (condition != 0) {
         // Any criterion joins: the union of every criterion's candidates.
         for (const Source& s : sources)
-            if (s.on && !s.indexed) everything = true;
-        for (const Source& s : sources)
-            if (!everything && s.on && !collect(s.which)) everything = true;
-        if (everything) sc.candidates.clear();
+            if (s.on && !s.answers) everything = true;
+        if (!everything)
+            for (const Source& s : sources)
+                if (s.on) collect(s.which);
     } else {
         // Every criterion must hold: one criterion's list is enough; a "By smooth group" that can
         // never hold joins nothing.
         if (bySmooth && !smoothCan) return;
         everything = true;
         for (const Source& s : sources)
-            if (s.on && s.indexed && collect(s.which)) {
+            if (s.on && s.answers) {
+                collect(s.which);
                 everything = false;
                 break;
             }
     }
-    if (everything) CollectLive(sc.everyFrame, taken, sc.candidates);
-    std::sort(sc.candidates.begin(), sc.candidates.end());
-    sc.candidates.erase(std::unique(sc.candidates.begin(), sc.candidates.end()), sc.candidates.end());
+    if (everything) {
+        sc.candidateRuns.push_back(0);
+        CollectLive(sc.everyFrame, taken, accept, sc.candidates);
+    }
+    MergeRuns(sc.candidates, sc.candidateRuns, sc.mergeBuffer);
 }
 
 void Kelvane::ProjectListedGroups(MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     GroupSlots& slots = sc.groupSlots;
     const int n = static_cast<int>(frames.size());
-    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
     // The groups, leader by leader: which frames are taken is all that a later leader reads of
     // an earlier group, so the groups are found before any is boxed or mapped.
     std::vector<char>& taken = sc.frameTaken;
@@ -442,28 +461,13 @@ void Kelvane::ProjectListedGroups(MNMesh& mesh) {
     slots.frame.clear();
     for (int i = 0; i < n; ++i) {
         if (taken[i]) continue;
-        // GroupJoins for a frame from the lists: its face is live, working and not yet done (so
-        // are all the frames' faces, and the lists drop the taken ones), and the criteria are
-        // read from the lists' compact copies of the normals, axes and smoothing groups.
-        auto listedJoins = [&](int k) {
-            const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
-            const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
-            const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
-            const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
-            return condition != 0 ? (faceTest || edgeTest || smoothTest)
-                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
-        };
-        // Every frame before the leader is taken already; the lists give the rest that may join,
-        // in frame order.
+        // Every frame before the leader is taken already; the lists give the rest that join it,
+        // in frame order, taken.
+        taken[i] = 1;
         CollectGroupCandidates(mesh, i);
         slots.start.push_back(static_cast<int>(slots.frame.size()));
         slots.frame.push_back(i);
-        taken[i] = 1;
-        for (int k : sc.candidates) {
-            if (k == i || !listedJoins(k)) continue;
-            taken[k] = 1;
-            slots.frame.push_back(k);
-        }
+        slots.frame.insert(slots.frame.end(), sc.candidates.begin(), sc.candidates.end());
     }
     const int groups = static_cast<int>(slots.start.size());
     slots.start.push_back(static_cast<int>(slots.frame.size()));
