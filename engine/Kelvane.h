@@ -218,8 +218,8 @@ public:
     // Tests only: grouping and floods scan every frame, as the passes are plainly described,
     // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
-    // Tests only: items per block of the flood's and the chains' layout (0: the usual size), so
-    // that small meshes also go through several blocks.
+    // Tests only: items per block of the flood's and the chains' layout and of the listed
+    // grouping's threads (0: the usual size), so that small meshes also go through several blocks.
     int unfoldBlock = 0;
 
 private:
