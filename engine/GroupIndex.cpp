@@ -1,5 +1,7 @@
 #include "engine/GroupIndex.h"
 
+#include "engine/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -71,16 +73,19 @@ bool DirectionBuckets::Build(const std::vector<Point3>& dirs, float tolerance) {
     const int n = static_cast<int>(dirs.size());
     std::vector<int> cells(static_cast<size_t>(n));
     begin_.assign(static_cast<size_t>(dim_) * dim_ * dim_ + 1, 0);
-    for (int i = 0; i < n; ++i) {
-        const Point3& d = dirs[i];
-        if (!NearUnit(d)) {
-            odd_.push_back(i);
-            cells[i] = -1;
-            continue;
+    // Each direction's cell found on threads, then the cells counted and filled in frame order.
+    ParallelFor(n, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const Point3& d = dirs[i];
+            cells[i] = NearUnit(d) ? Cell(static_cast<int>(std::floor(d.x / cell_)),
+                                          static_cast<int>(std::floor(d.y / cell_)),
+                                          static_cast<int>(std::floor(d.z / cell_)))
+                                   : -1;
         }
-        cells[i] = Cell(static_cast<int>(std::floor(d.x / cell_)), static_cast<int>(std::floor(d.y / cell_)),
-                        static_cast<int>(std::floor(d.z / cell_)));
-        ++begin_[static_cast<size_t>(cells[i]) + 1];
+    });
+    for (int i = 0; i < n; ++i) {
+        if (cells[i] < 0) odd_.push_back(i);
+        else ++begin_[static_cast<size_t>(cells[i]) + 1];
     }
     for (size_t c = 1; c < begin_.size(); ++c) begin_[c] += begin_[c - 1];
     end_.assign(begin_.begin(), begin_.end() - 1);

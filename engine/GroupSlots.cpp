@@ -19,6 +19,7 @@ void BoxGroupSlots(const MNMesh& mesh, const std::vector<FaceFrame>& frames, Gro
     const int n = static_cast<int>(slots.frame.size());
     slots.box.resize(static_cast<size_t>(n));
     slots.corners.resize(static_cast<size_t>(n));
+    slots.face.resize(static_cast<size_t>(n));
     constexpr float inf = std::numeric_limits<float>::infinity();
     ParallelFor(
         n,
@@ -27,7 +28,9 @@ void BoxGroupSlots(const MNMesh& mesh, const std::vector<FaceFrame>& frames, Gro
             for (int s = begin; s < end; ++s) {
                 while (slots.start[g + 1] <= s) ++g;
                 const Matrix3& tm = frames[slots.frame[slots.start[g]]].frameInv;
-                const MNFace& fc = mesh.f[frames[slots.frame[s]].face];
+                const int face = frames[slots.frame[s]].face;
+                slots.face[s] = face;
+                const MNFace& fc = mesh.f[face];
                 Point3 min(inf, inf, 0.0f), max(-inf, -inf, 0.0f);
                 for (int v : fc.vtx) {
                     const Point3 p = mesh.P(v) * tm;
@@ -53,7 +56,7 @@ void FoldGroupBox(const GroupSlots& slots, int g, Point3& min, Point3& max) {
     }
 }
 
-void MapGroupSlots(MNMesh& mesh, MNMap& map, const std::vector<FaceFrame>& frames, GroupSlots& slots,
+void MapGroupSlots(MNMesh& mesh, MNMap& map, GroupSlots& slots,
                    const std::vector<UVWMapper>& mappers, const std::vector<char>& mapped, int minPerThread) {
     const int groups = static_cast<int>(mapped.size()), n = static_cast<int>(slots.frame.size());
     slots.firstVert.resize(static_cast<size_t>(n));
@@ -73,7 +76,7 @@ void MapGroupSlots(MNMesh& mesh, MNMap& map, const std::vector<FaceFrame>& frame
             int g = GroupOf(slots, begin);
             for (int s = begin; s < end; ++s) {
                 while (slots.start[g + 1] <= s) ++g;
-                const int face = frames[slots.frame[s]].face;
+                const int face = slots.face[s];
                 MNFace& fc = mesh.f[face];
                 // Every slot has a face of its own, so each thread marks only its own faces.
                 fc.SetFlag(MESH_DONE);

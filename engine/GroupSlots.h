@@ -10,6 +10,7 @@
 struct GroupSlots {
     std::vector<int> start;  // group g's slots run from start[g] to start[g + 1]
     std::vector<int> frame;  // per slot: its frame
+    std::vector<int> face;   // per slot: its frame's face
     struct Box {
         float minX, minY, maxX, maxY;
     };
@@ -18,7 +19,7 @@ struct GroupSlots {
     std::vector<int> firstVert;  // per slot: its first new map vertex (mapped slots only)
 };
 
-// Fills the slots' boxes and corner counts (slots.start and slots.frame set).
+// Fills the slots' faces, boxes and corner counts (slots.start and slots.frame set).
 void BoxGroupSlots(const MNMesh& mesh, const std::vector<FaceFrame>& frames, GroupSlots& slots, int minPerThread);
 
 // Widens min and max by group g's slot boxes in slot order: the same as GrowFaceBox2D on each of
@@ -28,5 +29,5 @@ void FoldGroupBox(const GroupSlots& slots, int g, Point3& min, Point3& max);
 // Maps the faces of the groups with mapped[g] set through mappers[g], one new map vertex per
 // corner, appended in slot order (what MNMesh::ApplyMapper on each group's faces in turn gives),
 // and marks every slot's face done.
-void MapGroupSlots(MNMesh& mesh, MNMap& map, const std::vector<FaceFrame>& frames, GroupSlots& slots,
+void MapGroupSlots(MNMesh& mesh, MNMap& map, GroupSlots& slots,
                    const std::vector<UVWMapper>& mappers, const std::vector<char>& mapped, int minPerThread);

@@ -363,24 +363,23 @@ bool Kelvane::GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame
 void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     const int n = static_cast<int>(frames.size());
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
     sc.everyFrame.resize(n);
-    for (int i = 0; i < n; ++i) sc.everyFrame[i] = i;
-    sc.useNormals = sc.useAxes = sc.useSmooth = false;
-    if (parallelFace) {
-        sc.dirs.resize(n);
-        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].normal;
-        sc.useNormals = sc.normals.Build(sc.dirs, trshFace);
-    }
-    if (parallel) {
-        sc.axisDirs.resize(n);
-        for (int i = 0; i < n; ++i) sc.axisDirs[i] = frames[i].axisX;
-        sc.useAxes = sc.axes.Build(sc.axisDirs, trsh);
-    }
-    if (bySmooth && (smoothType == 0 || smoothType == 1)) {
-        sc.masks.resize(n);
-        for (int i = 0; i < n; ++i) sc.masks[i] = mesh.f[frames[i].face].smGroup;
-        sc.useSmooth = sc.smooth.Build(sc.masks, smoothType);
-    }
+    if (parallelFace) sc.dirs.resize(n);
+    if (parallel) sc.axisDirs.resize(n);
+    if (smoothCan) sc.masks.resize(n);
+    // The criteria of every frame copied into compact arrays, on threads.
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            sc.everyFrame[i] = i;
+            if (parallelFace) sc.dirs[i] = frames[i].normal;
+            if (parallel) sc.axisDirs[i] = frames[i].axisX;
+            if (smoothCan) sc.masks[i] = mesh.f[frames[i].face].smGroup;
+        }
+    });
+    sc.useNormals = parallelFace && sc.normals.Build(sc.dirs, trshFace);
+    sc.useAxes = parallel && sc.axes.Build(sc.axisDirs, trsh);
+    sc.useSmooth = smoothCan && sc.smooth.Build(sc.masks, smoothType);
 }
 
 void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
@@ -503,7 +502,7 @@ void Kelvane::ProjectListedGroups(MNMesh& mesh) {
     if (map && map->FNum() != mesh.FNum()) map = nullptr;
     if (!map) sc.groupMapped.assign(static_cast<size_t>(groups), 0);
     MNMap none;
-    MapGroupSlots(mesh, map ? *map : none, frames, slots, sc.groupMappers, sc.groupMapped, perThread);
+    MapGroupSlots(mesh, map ? *map : none, slots, sc.groupMappers, sc.groupMapped, perThread);
 }
 
 void Kelvane::ProjectGroups(MNMesh& mesh) {
