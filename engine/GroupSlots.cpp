@@ -20,6 +20,8 @@ void BoxGroupSlots(const MNMesh& mesh, const std::vector<FaceFrame>& frames, Gro
     slots.box.resize(static_cast<size_t>(n));
     slots.corners.resize(static_cast<size_t>(n));
     slots.face.resize(static_cast<size_t>(n));
+    slots.group.resize(static_cast<size_t>(n));
+    slots.slotOfFace.assign(static_cast<size_t>(mesh.FNum()), -1);
     constexpr float inf = std::numeric_limits<float>::infinity();
     ParallelFor(
         n,
@@ -30,6 +32,8 @@ void BoxGroupSlots(const MNMesh& mesh, const std::vector<FaceFrame>& frames, Gro
                 const Matrix3& tm = frames[slots.frame[slots.start[g]]].frameInv;
                 const int face = frames[slots.frame[s]].face;
                 slots.face[s] = face;
+                slots.group[s] = g;
+                slots.slotOfFace[face] = s;
                 const MNFace& fc = mesh.f[face];
                 Point3 min(inf, inf, 0.0f), max(-inf, -inf, 0.0f);
                 for (int v : fc.vtx) {
@@ -59,7 +63,7 @@ void FoldGroupBox(const GroupSlots& slots, int g, Point3& min, Point3& max) {
 void MapGroupSlots(MNMesh& mesh, MNMap& map, GroupSlots& slots,
                    const std::vector<UVWMapper>& mappers, const std::vector<char>& mapped, int minPerThread) {
     const int groups = static_cast<int>(mapped.size()), n = static_cast<int>(slots.frame.size());
-    slots.firstVert.resize(static_cast<size_t>(n));
+    slots.firstVert.assign(static_cast<size_t>(n), -1);
     size_t total = map.v.size();
     for (int g = 0; g < groups; ++g) {
         if (!mapped[g]) continue;
@@ -70,24 +74,26 @@ void MapGroupSlots(MNMesh& mesh, MNMap& map, GroupSlots& slots,
         }
     }
     map.v.resize(total);
+    // The faces are visited in mesh order, which reads the mesh and the map faces in order; each
+    // writes the vertices of its own slot.
     ParallelFor(
-        n,
+        mesh.FNum(),
         [&](int begin, int end) {
-            int g = GroupOf(slots, begin);
-            for (int s = begin; s < end; ++s) {
-                while (slots.start[g + 1] <= s) ++g;
-                const int face = slots.face[s];
+            for (int face = begin; face < end; ++face) {
+                const int s = slots.slotOfFace[face];
+                if (s < 0) continue;
                 MNFace& fc = mesh.f[face];
                 // Every slot has a face of its own, so each thread marks only its own faces.
                 fc.SetFlag(MESH_DONE);
-                if (!mapped[g] || slots.corners[s] < 0) continue;
+                const int first = slots.firstVert[s];
+                if (first < 0) continue;
                 MNMapFace& mf = map.f[face];
                 mf.deg = fc.deg;
                 mf.tv.resize(static_cast<size_t>(fc.deg));
-                const UVWMapper& mapper = mappers[g];
+                const UVWMapper& mapper = mappers[slots.group[s]];
                 for (int c = 0; c < fc.deg; ++c) {
-                    mf.tv[c] = slots.firstVert[s] + c;
-                    map.v[static_cast<size_t>(slots.firstVert[s] + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+                    mf.tv[c] = first + c;
+                    map.v[static_cast<size_t>(first + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
                 }
             }
         },

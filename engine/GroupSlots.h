@@ -16,7 +16,9 @@ struct GroupSlots {
     };
     std::vector<Box> box;       // per slot: its face's corners in the leader's frame, from an empty box
     std::vector<int> corners;   // per slot: its face's corner count, -1 for a dead face
-    std::vector<int> firstVert;  // per slot: its first new map vertex (mapped slots only)
+    std::vector<int> firstVert;  // per slot: its first new map vertex, -1 when it is not mapped
+    std::vector<int> group;      // per slot: its group
+    std::vector<int> slotOfFace;  // per mesh face: its slot, -1 for none
 };
 
 // Fills the slots' faces, boxes and corner counts (slots.start and slots.frame set).
