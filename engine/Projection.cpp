@@ -382,8 +382,7 @@ void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
     sc.useSmooth = smoothCan && sc.smooth.Build(sc.masks, smoothType);
 }
 
-void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
-    (void)mesh;
+void Kelvane::CollectGroupCandidates(const MNMesh&, int leader) {
     EvalScratch& sc = Scratch();
     sc.candidates.clear();
     sc.candidateRuns.clear();
@@ -521,8 +520,11 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     }
     EvalScratch& sc = Scratch();
     std::vector<int>& group = sc.group;
-    if (grouping && !literalScans) ProjectListedGroups(mesh);
-    for (size_t i = 0; i < frames.size() && !(grouping && !literalScans); ++i) {
+    // Grouping through the lists has a pass of its own; the loop below groups by scanning every
+    // frame (literalScans) or projects each frame on its own.
+    const bool listed = grouping && !literalScans;
+    if (listed) ProjectListedGroups(mesh);
+    for (size_t i = 0; i < frames.size() && !listed; ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
         if (!grouping && !literalScans && i > 0) {
