@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/FrameOrder.h"
 #include "engine/GroupIndex.h"
+#include "engine/GroupSlots.h"
 #include "engine/UnfoldAhead.h"
 
 #include <cstddef>
@@ -21,11 +22,16 @@ struct EvalScratch {
     bool useNormals = false, useAxes = false, useSmooth = false;  // which lists were built
     std::vector<int> everyFrame;    // fallback candidate list: all frames not yet taken
     std::vector<char> frameTaken;   // per frame: its face is marked done (grouped)
-    std::vector<int> candidates;
+    std::vector<int> candidates;     // the frames that join a leader, in frame order
+    std::vector<int> candidateRuns;  // where each run of candidates from one list starts
+    std::vector<int> mergeBuffer;
     std::vector<Point3> dirs;       // per frame: normal (with "By compl faces")
     std::vector<Point3> axisDirs;   // per frame: orienting axis (with "Parallel edges")
     std::vector<DWORD> masks;       // per frame: smoothing groups (with "By smooth group", types 0 and 1)
     std::vector<int> group;
+    GroupSlots groupSlots;  // the groups found through the lists, face by face
+    std::vector<UVWMapper> groupMappers;
+    std::vector<char> groupMapped;  // per group: its matrix is finite and its faces are mapped
     // "Group all" flood: the face of each frame, the faces reached, the walk's stack and joined
     // faces, and the unfolds in their order (face unfolded, next to which face, across which edge).
     std::vector<int> faceOfFrame;

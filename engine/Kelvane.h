@@ -218,8 +218,8 @@ public:
     // Tests only: grouping and floods scan every frame, as the passes are plainly described,
     // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
-    // Tests only: items per block of the flood's and the chains' layout (0: the usual size), so
-    // that small meshes also go through several blocks.
+    // Tests only: items per block of the flood's and the chains' layout and of the listed
+    // grouping's threads (0: the usual size), so that small meshes also go through several blocks.
     int unfoldBlock = 0;
 
 private:
@@ -254,6 +254,8 @@ private:
     bool GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const;
     void IndexGroupCandidates(const MNMesh& mesh);
     void CollectGroupCandidates(const MNMesh& mesh, int leader);
+    // The grouping pass through the lists: the groups found first, then boxed, sized and mapped.
+    void ProjectListedGroups(MNMesh& mesh);
     bool AnyGroupCriterion() const { return parallelFace || parallel || bySmooth; }
     Projection SizeProjection(const MNMesh& mesh, const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);

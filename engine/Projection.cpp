@@ -3,6 +3,7 @@
 #include "engine/EvalScratch.h"
 #include "engine/FrameOrder.h"
 #include "engine/Geometry.h"
+#include "engine/GroupSlots.h"
 #include "engine/Kelvane.h"
 #include "engine/MeshFlags.h"
 #include "engine/ParallelFor.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -403,69 +403,145 @@ bool Kelvane::GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame
 void Kelvane::IndexGroupCandidates(const MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     const int n = static_cast<int>(frames.size());
+    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
     sc.everyFrame.resize(n);
-    for (int i = 0; i < n; ++i) sc.everyFrame[i] = i;
-    sc.useNormals = sc.useAxes = sc.useSmooth = false;
-    if (parallelFace) {
-        sc.dirs.resize(n);
-        for (int i = 0; i < n; ++i) sc.dirs[i] = frames[i].normal;
-        sc.useNormals = sc.normals.Build(sc.dirs, trshFace);
-    }
-    if (parallel) {
-        sc.axisDirs.resize(n);
-        for (int i = 0; i < n; ++i) sc.axisDirs[i] = frames[i].axisX;
-        sc.useAxes = sc.axes.Build(sc.axisDirs, trsh);
-    }
-    if (bySmooth && (smoothType == 0 || smoothType == 1)) {
-        sc.masks.resize(n);
-        for (int i = 0; i < n; ++i) sc.masks[i] = mesh.f[frames[i].face].smGroup;
-        sc.useSmooth = sc.smooth.Build(sc.masks, smoothType);
-    }
+    if (parallelFace) sc.dirs.resize(n);
+    if (parallel) sc.axisDirs.resize(n);
+    if (smoothCan) sc.masks.resize(n);
+    // The criteria of every frame copied into compact arrays, on threads.
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            sc.everyFrame[i] = i;
+            if (parallelFace) sc.dirs[i] = frames[i].normal;
+            if (parallel) sc.axisDirs[i] = frames[i].axisX;
+            if (smoothCan) sc.masks[i] = mesh.f[frames[i].face].smGroup;
+        }
+    });
+    sc.useNormals = parallelFace && sc.normals.Build(sc.dirs, trshFace);
+    sc.useAxes = parallel && sc.axes.Build(sc.axisDirs, trsh);
+    sc.useSmooth = smoothCan && sc.smooth.Build(sc.masks, smoothType);
 }
 
-void Kelvane::CollectGroupCandidates(const MNMesh& mesh, int leader) {
+void Kelvane::CollectGroupCandidates(const MNMesh&, int leader) {
     EvalScratch& sc = Scratch();
     sc.candidates.clear();
-    // Whether frame k's face is marked done, as ProjectGroups keeps it.
-    const std::function<bool(int)> taken = [&sc](int k) { return sc.frameTaken[k] != 0; };
-    const FaceFrame& r = frames[leader];
-    // Which criteria can join a frame at all, and whether each has a list of its own.
+    sc.candidateRuns.clear();
+    std::vector<char>& takenFlags = sc.frameTaken;
+    const auto taken = [&takenFlags](int k) { return takenFlags[k] != 0; };
+    const int i = leader;
     const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
+    // GroupJoins for a frame from the lists: its face is live, working and not yet done (so are
+    // all the frames' faces, and the lists drop the taken ones), and the criteria are read from
+    // the lists' compact copies of the normals, axes and smoothing groups. A frame that joins is
+    // taken at once, so that a later list of the same query does not offer it again.
+    const auto accept = [&](int k) {
+        const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
+        const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
+        const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
+        const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
+        const bool joins = condition != 0
+                               ? (faceTest || edgeTest || smoothTest)
+                               : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
+        if (joins) takenFlags[k] = 1;
+        return joins;
+    };
+    // Which criteria can join a frame at all, and whether each has a list that answers for this
+    // leader.
     struct Source {
-        bool on, indexed;
+        bool on, answers;
         int which;
     };
-    const Source sources[] = {{parallelFace != 0, sc.useNormals, 0}, {parallel != 0, sc.useAxes, 1},
-                              {smoothCan, sc.useSmooth, 2}};
-    // False when the list cannot answer for this leader (nothing appended then).
+    const Source sources[] = {
+        {parallelFace != 0, sc.useNormals && DirectionBuckets::Answers(sc.dirs.empty() ? Point3() : sc.dirs[i]), 0},
+        {parallel != 0, sc.useAxes && DirectionBuckets::Answers(sc.axisDirs.empty() ? Point3() : sc.axisDirs[i]), 1},
+        {smoothCan, sc.useSmooth, 2}};
     auto collect = [&](int which) {
-        if (which == 0) return sc.normals.Collect(r.normal, false, taken, sc.candidates);
-        if (which == 1) return sc.axes.Collect(r.axisX, true, taken, sc.candidates);
-        sc.smooth.Collect(mesh.f[r.face].smGroup, taken, sc.candidates);
-        return true;
+        if (which == 0) sc.normals.Collect(sc.dirs[i], false, taken, accept, sc.candidates, sc.candidateRuns);
+        else if (which == 1) sc.axes.Collect(sc.axisDirs[i], true, taken, accept, sc.candidates, sc.candidateRuns);
+        else sc.smooth.Collect(sc.masks[i], taken, accept, sc.candidates, sc.candidateRuns);
     };
     bool everything = false;
     if (condition != 0) {
         // Any criterion joins: the union of every criterion's candidates.
         for (const Source& s : sources)
-            if (s.on && !s.indexed) everything = true;
-        for (const Source& s : sources)
-            if (!everything && s.on && !collect(s.which)) everything = true;
-        if (everything) sc.candidates.clear();
+            if (s.on && !s.answers) everything = true;
+        if (!everything)
+            for (const Source& s : sources)
+                if (s.on) collect(s.which);
     } else {
         // Every criterion must hold: one criterion's list is enough; a "By smooth group" that can
         // never hold joins nothing.
         if (bySmooth && !smoothCan) return;
         everything = true;
         for (const Source& s : sources)
-            if (s.on && s.indexed && collect(s.which)) {
+            if (s.on && s.answers) {
+                collect(s.which);
                 everything = false;
                 break;
             }
     }
-    if (everything) CollectLive(sc.everyFrame, taken, sc.candidates);
-    std::sort(sc.candidates.begin(), sc.candidates.end());
-    sc.candidates.erase(std::unique(sc.candidates.begin(), sc.candidates.end()), sc.candidates.end());
+    if (everything) {
+        sc.candidateRuns.push_back(0);
+        CollectLive(sc.everyFrame, taken, accept, sc.candidates);
+    }
+    MergeRuns(sc.candidates, sc.candidateRuns, sc.mergeBuffer);
+}
+
+void Kelvane::ProjectListedGroups(MNMesh& mesh) {
+    EvalScratch& sc = Scratch();
+    GroupSlots& slots = sc.groupSlots;
+    const int n = static_cast<int>(frames.size());
+    // The groups, leader by leader: which frames are taken is all that a later leader reads of
+    // an earlier group, so the groups are found before any is boxed or mapped.
+    std::vector<char>& taken = sc.frameTaken;
+    taken.assign(frames.size(), 0);
+    slots.start.clear();
+    slots.frame.clear();
+    for (int i = 0; i < n; ++i) {
+        if (taken[i]) continue;
+        // Every frame before the leader is taken already; the lists give the rest that join it,
+        // in frame order, taken.
+        taken[i] = 1;
+        CollectGroupCandidates(mesh, i);
+        slots.start.push_back(static_cast<int>(slots.frame.size()));
+        slots.frame.push_back(i);
+        slots.frame.insert(slots.frame.end(), sc.candidates.begin(), sc.candidates.end());
+    }
+    const int groups = static_cast<int>(slots.start.size());
+    slots.start.push_back(static_cast<int>(slots.frame.size()));
+    const int perThread = unfoldBlock > 0 ? unfoldBlock : 16384;
+    BoxGroupSlots(mesh, frames, slots, perThread);
+    // Each group sized and given its matrix in turn (the sizing takes the requests and keeps the
+    // last sizes), as the plain pass does.
+    sc.groupMappers.resize(static_cast<size_t>(groups));
+    sc.groupMapped.assign(static_cast<size_t>(groups), 0);
+    bool anyMapped = false;
+    for (int g = 0; g < groups; ++g) {
+        const FaceFrame& r = frames[slots.frame[slots.start[g]]];
+        Point3 boxMin = r.centroid * r.frameInv, boxMax = boxMin;
+        FoldGroupBox(slots, g, boxMin, boxMax);
+        Point3 meanCentroid;
+        if (groupCenter && !global) {
+            Point3 sum = r.centroid;
+            for (int s = slots.start[g] + 1; s < slots.start[g + 1]; ++s) sum += frames[slots.frame[s]].centroid;
+            meanCentroid = sum / static_cast<float>(slots.start[g + 1] - slots.start[g]);
+        }
+        Projection p = SizeProjection(mesh, r, boxMin, boxMax);
+        const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
+        ComposeMatrix(p, r, origin);
+        // A degenerate frame or size never writes values that are not finite: those faces keep theirs.
+        if (!MatrixIsFinite(p.tm)) continue;
+        sc.groupMappers[g] = UVWMapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+        sc.groupMapped[g] = 1;
+        anyMapped = true;
+    }
+    // The channel made ready as the first mapping would (a mapper on no faces does only that).
+    if (anyMapped) mesh.ApplyMapper(sc.groupMappers[0], mapCh, std::vector<int>());
+    MNMap* map = anyMapped ? mesh.M(mapCh) : nullptr;
+    if (map && map->FNum() != mesh.FNum()) map = nullptr;
+    if (!map) sc.groupMapped.assign(static_cast<size_t>(groups), 0);
+    MNMap none;
+    MapGroupSlots(mesh, map ? *map : none, slots, sc.groupMappers, sc.groupMapped, perThread);
 }
 
 void Kelvane::ProjectGroups(MNMesh& mesh) {
@@ -484,13 +560,11 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
     }
     EvalScratch& sc = Scratch();
     std::vector<int>& group = sc.group;
-    const bool smoothCan = bySmooth && (smoothType == 0 || smoothType == 1);
-    // While grouping through the lists, which frames are taken (their faces marked done), kept
-    // compact for the lists' look-ups.
-    std::vector<char>& taken = sc.frameTaken;
-    if (grouping && !literalScans) taken.assign(frames.size(), 0);
-    else taken.clear();
-    for (size_t i = 0; i < frames.size(); ++i) {
+    // Grouping through the lists has a pass of its own; the loop below groups by scanning every
+    // frame (literalScans) or projects each frame on its own.
+    const bool listed = grouping && !literalScans;
+    if (listed) ProjectListedGroups(mesh);
+    for (size_t i = 0; i < frames.size() && !listed; ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
         if (!grouping && !literalScans && i > 0) {
@@ -505,39 +579,18 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
         Point3 sum = r.centroid;
         int n = 1;
         group.assign(1, r.face);
-        // GroupJoins for a frame from the lists: its face is live, working and not yet done (so
-        // are all the frames' faces, and the lists drop the taken ones), and the criteria are
-        // read from the lists' compact copies of the normals, axes and smoothing groups.
-        auto listedJoins = [&](size_t k) {
-            const bool faceTest = parallelFace && IsParallel(sc.dirs[i], sc.dirs[k], trshFace, true);
-            const bool edgeTest = parallel && IsParallel(sc.axisDirs[i], sc.axisDirs[k], trsh, false);
-            const DWORD shared = smoothCan ? sc.masks[i] & sc.masks[k] : 0;
-            const bool smoothTest = smoothCan && (smoothType == 0 ? shared != 0 : shared == 0);
-            return condition != 0 ? (faceTest || edgeTest || smoothTest)
-                                  : ((!parallelFace || faceTest) && (!parallel || edgeTest) && (!bySmooth || smoothTest));
-        };
-        auto consider = [&](size_t k) {
-            if (k == i) return;
-            if (!(literalScans ? GroupJoins(mesh, r, frames[k]) : listedJoins(k))) return;
-            const FaceFrame& b = frames[k];
-            GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
-            sum += b.centroid;
-            ++n;
-            mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
-            if (!taken.empty()) taken[k] = 1;
-            group.push_back(b.face);
-        };
-        if (grouping && literalScans) {
-            for (size_t k = 0; k < frames.size(); ++k) consider(k);
-        } else if (grouping) {
-            // Every frame before the leader is taken already; the lists give the rest that may
-            // join, in frame order.
-            CollectGroupCandidates(mesh, static_cast<int>(i));
-            for (int k : sc.candidates) consider(static_cast<size_t>(k));
-        }
+        if (grouping)
+            for (size_t k = 0; k < frames.size(); ++k) {
+                if (k == i || !GroupJoins(mesh, r, frames[k])) continue;
+                const FaceFrame& b = frames[k];
+                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+                sum += b.centroid;
+                ++n;
+                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+                group.push_back(b.face);
+            }
         const Point3 meanCentroid = sum / static_cast<float>(n);
         mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
-        if (!taken.empty()) taken[i] = 1;
         Projection p = SizeProjection(mesh, r, boxMin, boxMax);
         const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
         ComposeMatrix(p, r, origin);

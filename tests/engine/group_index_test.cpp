@@ -27,6 +27,7 @@ TEST(GroupIndex, DirectionQueriesReturnEveryParallelDirection) {
     kvtest::Rng rng(3);
     const float tolerances[] = {0.0f, 1e-6f, 0.0017f, 0.01f, 0.05f, 0.2f, 0.5f, 0.99f};
     const auto never = [](int) { return false; };
+    std::vector<int> out, runs;
     for (int round = 0; round < 40; ++round) {
         std::vector<Point3> dirs;
         for (int i = 0; i < 300; ++i) {
@@ -39,9 +40,13 @@ TEST(GroupIndex, DirectionQueriesReturnEveryParallelDirection) {
         if (!buckets.Build(dirs, t)) continue;
         for (size_t q = 0; q < dirs.size(); ++q)
             for (bool either : {false, true}) {
+                if (!DirectionBuckets::Answers(dirs[q])) continue;
+                // Every frame offered, none accepted: the lists keep them all.
                 std::vector<int> got;
-                if (!buckets.Collect(dirs[q], either, never, got)) continue;
+                buckets.Collect(dirs[q], either, never, [&](int k) { return got.push_back(k), false; }, out, runs);
+                ASSERT_TRUE(out.empty());
                 std::sort(got.begin(), got.end());
+                ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << "a frame offered twice";
                 for (int j = 0; j < static_cast<int>(dirs.size()); ++j)
                     if (IsParallel(dirs[q], dirs[j], t, !either))
                         ASSERT_TRUE(std::binary_search(got.begin(), got.end(), j))
@@ -58,14 +63,29 @@ TEST(GroupIndex, SmoothQueriesReturnEveryMatchingMaskAndDropTakenFrames) {
         SmoothBuckets buckets;
         ASSERT_TRUE(buckets.Build(masks, type));
         std::vector<bool> taken(masks.size(), false);
+        std::vector<int> runs, buffer;
         for (size_t q = 0; q < masks.size(); ++q) {
-            std::vector<int> got;
-            buckets.Collect(masks[q], [&](int i) { return taken[i]; }, got);
+            // Every third frame offered is accepted (and taken); the rest stay in the lists.
+            std::vector<int> got, accepted;
+            int offered = 0;
+            const auto accept = [&](int k) {
+                got.push_back(k);
+                if (++offered % 3 != 0) return false;
+                taken[k] = true;
+                return true;
+            };
+            runs.clear();
+            buckets.Collect(masks[q], [&](int i) { return taken[i]; }, accept, accepted, runs);
+            MergeRuns(accepted, runs, buffer);
+            ASSERT_TRUE(std::is_sorted(accepted.begin(), accepted.end()));
             std::sort(got.begin(), got.end());
+            got.erase(std::unique(got.begin(), got.end()), got.end());
             for (int j = 0; j < static_cast<int>(masks.size()); ++j) {
                 const DWORD s = masks[q] & masks[j];
                 const bool matches = type == 0 ? s != 0 : s == 0;
-                EXPECT_EQ(std::binary_search(got.begin(), got.end(), j), matches && !taken[j]) << q << " " << j;
+                const bool wasAccepted = std::binary_search(accepted.begin(), accepted.end(), j);
+                EXPECT_EQ(std::binary_search(got.begin(), got.end(), j), matches && (!taken[j] || wasAccepted))
+                    << q << " " << j;
             }
             taken[q] = true;
         }

@@ -108,12 +108,14 @@ void RandomSetting(kvtest::ModScene& s, const MNMesh& m, kvtest::Rng& rng, int p
 }
 
 TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
-    // The last rounds have over 20000 faces, so that the frame pass grows its records beside the
+    // Rounds 90 to 92 have over 20000 faces, so that the frame pass grows its records beside the
     // key pass, orders by counting and splits its loops over threads; without grouping or
-    // floods, whose full scans would take too long there.
-    for (int round = 0; round < 93; ++round) {
+    // floods, whose full scans would take too long there. The last two group such a mesh into
+    // few large groups by any criterion with "By compl faces" among them, with a tolerance that
+    // takes a leader's candidates from many cells of the lists.
+    for (int round = 0; round < 95; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
-        const bool large = round >= 90;
+        const bool large = round >= 90, largeGroups = round >= 93;
         kvtest::Rng meshRng(100 + round);
         MNMesh m = large ? kvtest::RandomMixedMesh(200 + round, 140, 100)
                          : kvtest::RandomMixedMesh(200 + round, 3 + meshRng.Below(6), 2 + meshRng.Below(5));
@@ -130,8 +132,14 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             kvtest::ModScene s(m);
             kvtest::Rng rng(round);
             RandomSetting(s, m, rng, large ? 0 : round % 3);
-            if (large)
+            if (large && !largeGroups)
                 for (ParamID id : {PARAM_PARALLEL_FACE, PARAM_PARALLEL, PARAM_BY_SMOOTH}) s.Block().SetValue(id, 0, 0);
+            if (largeGroups) {
+                s.Block().SetValue(PARAM_CONDITION, 0, 1);
+                s.Block().SetValue(PARAM_PARALLEL_FACE, 0, 1);
+                s.Block().SetValue(PARAM_TRSH_FACE, 0, 10.0f);
+                s.Block().SetValue(PARAM_CONTINUED, 0, 0);
+            }
             s.mod->literalScans = literal != 0;
             s.mod->unfoldBlock = 1 + round % 9;
             kvtest::Rng chainRng(round * 13 + 5);
