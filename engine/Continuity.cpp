@@ -514,6 +514,28 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         sc.Reach(frames[d].face);
         std::vector<int>& stack = sc.walkStack;
         stack.assign(1, frames[d].face);
+        std::vector<EvalScratch::WalkStep>& steps = sc.walkSteps;
+        steps.clear();
+        // The alignments follow the search kLag steps behind: the map face and axes of a step
+        // are asked for when the search finds it, its map vertices halfway to its alignment.
+        constexpr size_t kLag = 16;
+        const MNMap* map = mesh.M(mapCh);
+        size_t aligned = 0;
+        auto align = [&] {
+            if (map && aligned + kLag / 2 < steps.size()) {
+                const int to = steps[aligned + kLag / 2].to;
+                if (to < map->FNum()) {
+                    const MNMapFace& mf = map->f[to];
+                    const int deg = std::min(mf.deg, static_cast<int>(mf.tv.size()));
+                    for (int c = 0; c < deg; ++c)
+                        if (mf.tv[c] >= 0 && mf.tv[c] < map->VNum()) __builtin_prefetch(&map->v[mf.tv[c]]);
+                }
+            }
+            const EvalScratch::WalkStep& st = steps[aligned++];
+            EvalScratch::Axes& ja = sc.faceAxes[st.to];
+            const EvalScratch::Axes& ia = sc.faceAxes[st.from];
+            AlignMapFaces(mesh, st.from, st.to, ia.x, ia.y, ja.x, ja.y, st.cornerA, st.cornerB);
+        };
         while (!stack.empty()) {
             const int cur = stack.back();
             int ca = -1, cb = -1, prio = -1;
@@ -522,18 +544,22 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
                 stack.pop_back();
                 continue;
             }
-            // The neighbour's events are searched next: they are asked for now, so that the
-            // memory fetch overlaps the alignment.
+            // The neighbour's events are searched next: they are asked for now.
             __builtin_prefetch(EventsBegin(sc, jFace));
-            EvalScratch::Axes& ja = sc.faceAxes[jFace];
-            const EvalScratch::Axes& ia = sc.faceAxes[cur];
-            AlignMapFaces(mesh, cur, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
+            steps.push_back({cur, jFace, ca, cb});
+            if (map && jFace < map->FNum()) __builtin_prefetch(&map->f[jFace]);
+            __builtin_prefetch(&sc.faceAxes[jFace], 1);
+            if (steps.size() > kLag) align();
             if (sc.Reached(jFace) || sc.Dead(jFace)) continue;
             sc.Reach(jFace);
             reached.push_back(jFace);
             stack.push_back(jFace);
         }
-        for (int f : reached) mesh.f[f].SetFlag(MESH_DONE);
+        while (aligned < steps.size()) align();
+        for (size_t k = 0; k < reached.size(); ++k) {
+            if (k + 16 < reached.size()) __builtin_prefetch(&mesh.f[reached[k + 16]], 1);
+            mesh.f[reached[k]].SetFlag(MESH_DONE);
+        }
         return;
     }
     mesh.f[frames[d].face].SetFlag(MESH_DONE);
