@@ -514,16 +514,19 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         sc.Reach(frames[d].face);
         std::vector<int>& stack = sc.walkStack;
         stack.assign(1, frames[d].face);
-        std::vector<EvalScratch::WalkStep>& steps = sc.walkSteps;
-        steps.clear();
-        // The alignments follow the search kLag steps behind: the map face and axes of a step
-        // are asked for when the search finds it, its map vertices halfway to its alignment.
-        constexpr size_t kLag = 16;
+        // The alignments a walk makes, in order, are made kLag steps behind the search, whose path
+        // does not depend on them: the map face and axes of a step are asked for when the search
+        // finds it, its map vertices halfway to its alignment. The steps wait in a ring.
+        struct Step {
+            int from, to, cornerA, cornerB;
+        };
+        constexpr size_t kLag = 16, kRing = 32;
+        Step steps[kRing];
         const MNMap* map = mesh.M(mapCh);
-        size_t aligned = 0;
+        size_t found = 0, aligned = 0;
         auto align = [&] {
-            if (map && aligned + kLag / 2 < steps.size()) {
-                const int to = steps[aligned + kLag / 2].to;
+            if (map && aligned + kLag / 2 < found) {
+                const int to = steps[(aligned + kLag / 2) % kRing].to;
                 if (to < map->FNum()) {
                     const MNMapFace& mf = map->f[to];
                     const int deg = std::min(mf.deg, static_cast<int>(mf.tv.size()));
@@ -531,7 +534,7 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
                         if (mf.tv[c] >= 0 && mf.tv[c] < map->VNum()) __builtin_prefetch(&map->v[mf.tv[c]]);
                 }
             }
-            const EvalScratch::WalkStep& st = steps[aligned++];
+            const Step& st = steps[aligned++ % kRing];
             EvalScratch::Axes& ja = sc.faceAxes[st.to];
             const EvalScratch::Axes& ia = sc.faceAxes[st.from];
             AlignMapFaces(mesh, st.from, st.to, ia.x, ia.y, ja.x, ja.y, st.cornerA, st.cornerB);
@@ -546,16 +549,16 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             }
             // The neighbour's events are searched next: they are asked for now.
             __builtin_prefetch(EventsBegin(sc, jFace));
-            steps.push_back({cur, jFace, ca, cb});
+            steps[found++ % kRing] = {cur, jFace, ca, cb};
             if (map && jFace < map->FNum()) __builtin_prefetch(&map->f[jFace]);
             __builtin_prefetch(&sc.faceAxes[jFace], 1);
-            if (steps.size() > kLag) align();
+            if (found - aligned > kLag) align();
             if (sc.Reached(jFace) || sc.Dead(jFace)) continue;
             sc.Reach(jFace);
             reached.push_back(jFace);
             stack.push_back(jFace);
         }
-        while (aligned < steps.size()) align();
+        while (aligned < found) align();
         for (size_t k = 0; k < reached.size(); ++k) {
             if (k + 16 < reached.size()) __builtin_prefetch(&mesh.f[reached[k + 16]], 1);
             mesh.f[reached[k]].SetFlag(MESH_DONE);

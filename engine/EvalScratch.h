@@ -93,12 +93,6 @@ struct EvalScratch {
     void Reach(int f) { faceReached[static_cast<size_t>(f) / 64] |= uint64_t{1} << (f % 64); }
     std::vector<int> walkReached;  // the faces a walk reached, marked on the mesh when it ends
     std::vector<int> walkStack;  // faces
-    // The alignments a walk makes, in order: they are made a few steps behind the search, whose
-    // path does not depend on them, so that what each reads is asked for ahead.
-    struct WalkStep {
-        int from, to, cornerA, cornerB;
-    };
-    std::vector<WalkStep> walkSteps;
     // Weld: the corners around each vertex that its group is built from, by vertex.
     struct WeldCorner {
         int face, corner, mapVert;
