@@ -276,12 +276,12 @@ void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEd
 
 // The events of a face: end of its range in its block.
 const Event* EventsEnd(const EvalScratch& sc, int f) {
-    const std::vector<Event>& chunk = sc.eventChunks[static_cast<size_t>(f / EvalScratch::kEventChunk)];
-    if ((f + 1) % EvalScratch::kEventChunk == 0) return chunk.data() + chunk.size();
+    const std::vector<Event>& chunk = sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)];
+    if (((f + 1) & ((1 << sc.eventShift) - 1)) == 0) return chunk.data() + chunk.size();
     return chunk.data() + sc.eventBegin[f + 1];
 }
 const Event* EventsBegin(const EvalScratch& sc, int f) {
-    return sc.eventChunks[static_cast<size_t>(f / EvalScratch::kEventChunk)].data() + sc.eventBegin[f];
+    return sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)].data() + sc.eventBegin[f];
 }
 
 // The search of the walk from face aFace: its events replayed on the slots, neighbours already
@@ -324,6 +324,11 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     const int vn = mesh.VNum();
     const int fn = mesh.FNum();
     const int n = static_cast<int>(frames.size());
+    // Faces per thread of the plain loops below, and per block of the lists (a power of two).
+    const int minPerThread = listBlock > 0 ? listBlock : 16384;
+    sc.eventShift = EvalScratch::kEventShift;
+    if (listBlock > 0)
+        for (sc.eventShift = 0; (1 << sc.eventShift) < listBlock;) ++sc.eventShift;
     // The lists, marks and axes are kept by face: that needs one frame per face at most (else the
     // walk scans every frame).
     std::vector<int>& frameOf = sc.faceFrame;
@@ -334,7 +339,7 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     // and axes (a face claimed twice ends the indexing).
     ParallelFor(n, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) std::atomic_ref<int>(frameOf[frames[i].face]).store(i, std::memory_order_relaxed);
-    });
+    }, minPerThread);
     std::atomic<bool> shared{false};
     ParallelFor(n, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
@@ -346,7 +351,7 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
             sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
             sc.faceEdge[fr.face] = fr.edge;
         }
-    });
+    }, minPerThread);
     if (shared) return;
     Conditions cond{};
     for (int k = 0; k < 7; ++k) {
@@ -365,7 +370,7 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                 const bool ends = ed.v1 >= 0 && ed.v1 < vn && ed.v2 >= 0 && ed.v2 < vn;
                 sc.edgeDir[e] = ends ? Normalize(mesh.P(ed.v2) - mesh.P(ed.v1)) : Point3(0.0f, 0.0f, 0.0f);
             }
-        });
+        }, minPerThread);
         cond.edgeDir = sc.edgeDir.data();
     }
     // Conditions '0', '1' and '6' hold only for faces across an edge: when no other condition
@@ -389,24 +394,36 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     }
     // Each face's events: the frames of its vertices (or across its edges), ascending, once each,
     // its own left out. The blocks of faces are independent, so they are built on threads.
-    sc.faceReached.resize((static_cast<size_t>(fn) + 63) / 64);
-    sc.faceDead.resize(sc.faceReached.size());
+    sc.faceReached.assign((static_cast<size_t>(fn) + 63) / 64, 0);
+    sc.faceDead.assign(sc.faceReached.size(), 0);
     sc.eventBegin.resize(static_cast<size_t>(fn) + 1);
-    const int chunks = (fn + EvalScratch::kEventChunk - 1) / EvalScratch::kEventChunk;
+    const int block = 1 << sc.eventShift;
+    const int chunks = (fn + block - 1) / block;
     sc.eventChunks.resize(static_cast<size_t>(chunks));
     ParallelFor(
         chunks,
         [&](int c0, int c1) {
             std::vector<EvalScratch::Neighbour> around;
+            // The marks of a word are gathered here and added to it at once: a word may be shared
+            // with the next thread's faces.
+            int word = (c0 * block) / 64;
+            uint64_t reachedBits = 0, deadBits = 0;
+            auto flush = [&] {
+                if (reachedBits) std::atomic_ref<uint64_t>(sc.faceReached[word]).fetch_or(reachedBits);
+                if (deadBits) std::atomic_ref<uint64_t>(sc.faceDead[word]).fetch_or(deadBits);
+                reachedBits = deadBits = 0;
+            };
             for (int c = c0; c < c1; ++c) {
                 std::vector<Event>& out = sc.eventChunks[static_cast<size_t>(c)];
                 out.clear();
-                const int f0 = c * EvalScratch::kEventChunk, f1 = std::min(fn, f0 + EvalScratch::kEventChunk);
+                const int f0 = c * block, f1 = std::min(fn, f0 + block);
                 for (int f = f0; f < f1; ++f) {
-                    // A block's bits are whole words of its own.
-                    if (f % 64 == 0) sc.faceReached[f / 64] = sc.faceDead[f / 64] = 0;
-                    if (mesh.f[f].GetFlag(MESH_DONE)) sc.faceReached[f / 64] |= uint64_t{1} << (f % 64);
-                    if (mesh.f[f].GetFlag(MN_DEAD)) sc.faceDead[f / 64] |= uint64_t{1} << (f % 64);
+                    if (f / 64 != word) {
+                        flush();
+                        word = f / 64;
+                    }
+                    if (mesh.f[f].GetFlag(MESH_DONE)) reachedBits |= uint64_t{1} << (f % 64);
+                    if (mesh.f[f].GetFlag(MN_DEAD)) deadBits |= uint64_t{1} << (f % 64);
                     sc.eventBegin[f] = static_cast<int>(out.size());
                     const int a = frameOf[f];
                     if (a < 0) continue;
@@ -438,6 +455,7 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                 }
                 if (f1 == fn) sc.eventBegin[fn] = static_cast<int>(out.size());
             }
+            flush();
         },
         1);
     sc.continuityIndexed = true;
@@ -496,6 +514,31 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         sc.Reach(frames[d].face);
         std::vector<int>& stack = sc.walkStack;
         stack.assign(1, frames[d].face);
+        // The alignments a walk makes, in order, are made kLag steps behind the search, whose path
+        // does not depend on them: the map face and axes of a step are asked for when the search
+        // finds it, its map vertices halfway to its alignment. The steps wait in a ring.
+        struct Step {
+            int from, to, cornerA, cornerB;
+        };
+        constexpr size_t kLag = 16, kRing = 32;
+        Step steps[kRing];
+        const MNMap* map = mesh.M(mapCh);
+        size_t found = 0, aligned = 0;
+        auto align = [&] {
+            if (map && aligned + kLag / 2 < found) {
+                const int to = steps[(aligned + kLag / 2) % kRing].to;
+                if (to < map->FNum()) {
+                    const MNMapFace& mf = map->f[to];
+                    const int deg = std::min(mf.deg, static_cast<int>(mf.tv.size()));
+                    for (int c = 0; c < deg; ++c)
+                        if (mf.tv[c] >= 0 && mf.tv[c] < map->VNum()) __builtin_prefetch(&map->v[mf.tv[c]]);
+                }
+            }
+            const Step& st = steps[aligned++ % kRing];
+            EvalScratch::Axes& ja = sc.faceAxes[st.to];
+            const EvalScratch::Axes& ia = sc.faceAxes[st.from];
+            AlignMapFaces(mesh, st.from, st.to, ia.x, ia.y, ja.x, ja.y, st.cornerA, st.cornerB);
+        };
         while (!stack.empty()) {
             const int cur = stack.back();
             int ca = -1, cb = -1, prio = -1;
@@ -504,18 +547,22 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
                 stack.pop_back();
                 continue;
             }
-            // The neighbour's events are searched next: they are asked for now, so that the
-            // memory fetch overlaps the alignment.
+            // The neighbour's events are searched next: they are asked for now.
             __builtin_prefetch(EventsBegin(sc, jFace));
-            EvalScratch::Axes& ja = sc.faceAxes[jFace];
-            const EvalScratch::Axes& ia = sc.faceAxes[cur];
-            AlignMapFaces(mesh, cur, jFace, ia.x, ia.y, ja.x, ja.y, ca, cb);
+            steps[found++ % kRing] = {cur, jFace, ca, cb};
+            if (map && jFace < map->FNum()) __builtin_prefetch(&map->f[jFace]);
+            __builtin_prefetch(&sc.faceAxes[jFace], 1);
+            if (found - aligned > kLag) align();
             if (sc.Reached(jFace) || sc.Dead(jFace)) continue;
             sc.Reach(jFace);
             reached.push_back(jFace);
             stack.push_back(jFace);
         }
-        for (int f : reached) mesh.f[f].SetFlag(MESH_DONE);
+        while (aligned < found) align();
+        for (size_t k = 0; k < reached.size(); ++k) {
+            if (k + 16 < reached.size()) __builtin_prefetch(&mesh.f[reached[k + 16]], 1);
+            mesh.f[reached[k]].SetFlag(MESH_DONE);
+        }
         return;
     }
     mesh.f[frames[d].face].SetFlag(MESH_DONE);

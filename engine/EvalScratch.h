@@ -94,9 +94,10 @@ struct EvalScratch {
     std::vector<int> vertexFaceStart;  // building the lists: the faces around each vertex
     std::vector<int> vertexFaces;
     std::vector<int> vertexFill;
-    // The events of face f are eventChunks[f / kEventChunk] from eventBegin[f] to the next face's
+    // The events of face f are eventChunks[f >> eventShift] from eventBegin[f] to the next face's
     // begin in the same block (or the block's end); blocks are built on separate threads.
-    static constexpr int kEventChunk = 16384;
+    static constexpr int kEventShift = 14;  // the usual block: 16384 faces
+    int eventShift = kEventShift;
     std::vector<std::vector<ContinuityEvent>> eventChunks;
     std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1

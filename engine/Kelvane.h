@@ -221,6 +221,9 @@ public:
     // Tests only: items per block of the flood's and the chains' layout and of the listed
     // grouping's threads (0: the usual size), so that small meshes also go through several blocks.
     int unfoldBlock = 0;
+    // Tests only: faces per block of the continuity lists and of the weld's corner lists (0: the
+    // usual sizes), so that small meshes also have their lists built in several blocks on threads.
+    int listBlock = 0;
 
 private:
     std::unique_ptr<EvalScratch> scratch_;  // buffers reused across evaluations

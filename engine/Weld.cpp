@@ -13,7 +13,7 @@
 namespace {
 
 // The weld with the corners around each vertex listed once, by vertex, ahead of the groups.
-void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold, float length) {
+void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold, float length, int block) {
     const int vn = mesh.VNum();
     const int fn = mesh.FNum();
     // The scratch mark ends on the last candidate vertex and the faces around it.
@@ -37,9 +37,9 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
         return m >= 0 && m < map.VNum() ? m : -1;
     };
     // Counted and filled on threads on large meshes (atomic counts), each vertex's corners then
-    // put back in face order; on one thread the fill is in face order already.
-    constexpr int kBlock = 65536;
-    const bool threaded = fn / kBlock >= 2;  // else ParallelFor runs a single block
+    // put back in face order; on one thread the fill is in face order already. block: faces per
+    // thread (65536, or a test's smaller size).
+    const bool threaded = fn / block >= 2;  // else ParallelFor runs a single block
     auto bump = [threaded](int& x) {
         return threaded ? std::atomic_ref<int>(x).fetch_add(1, std::memory_order_relaxed) : x++;
     };
@@ -57,7 +57,7 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                     bump(start[v + 1]);
             }
         }
-    }, kBlock);
+    }, block);
     for (int v = 0; v < vn; ++v) start[v + 1] += start[v];
     std::vector<EvalScratch::WeldCorner>& corners = sc.weldCorners;
     corners.resize(static_cast<size_t>(start[vn]));
@@ -74,7 +74,7 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                 if (m >= 0) corners[bump(next[v])] = {f, c, m};
             }
         }
-    }, kBlock);
+    }, block);
     if (threaded)
         ParallelFor(vn, [&](int v0, int v1) {
             for (int v = v0; v < v1; ++v)
@@ -82,7 +82,7 @@ void WeldIndexed(MNMesh& mesh, MNMap& map, EvalScratch& sc, float weldThreshold,
                           [](const EvalScratch::WeldCorner& x, const EvalScratch::WeldCorner& y) {
                               return x.face < y.face;
                           });
-        }, kBlock);
+        }, block);
     std::vector<int>& group = sc.weldGroup;  // positions in corners
     for (int i = 0; i < vn; ++i) {
         if (!mesh.v[i].GetFlag(MESH_WORK)) continue;
@@ -124,7 +124,7 @@ void Kelvane::WeldUVVerts(MNMesh& mesh) {
         return;
     }
     if (!literalScans) {
-        WeldIndexed(mesh, *map, Scratch(), weldThreshold, length);
+        WeldIndexed(mesh, *map, Scratch(), weldThreshold, length, listBlock > 0 ? listBlock : 65536);
         return;
     }
     // The faces around each vertex in ascending face order (the order the groups are built in),

@@ -32,6 +32,7 @@ TEST(ContinuityOracle, NeighbourIndexMatchesFullScanOnRandomMeshes) {
         // With the index: the evaluation's own continuity.
         kvtest::ModScene fast(m);
         configure(fast);
+        fast.mod->listBlock = 1 + round % 9;  // the lists in blocks of a few faces, on threads
         fast.Block().SetValue(PARAM_CONTINUED, 0, 1);
         const MNMesh expected = fast.Evaluate();
         // Without it: the same walks run by hand after a mapping without continuity.

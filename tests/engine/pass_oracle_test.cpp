@@ -142,6 +142,8 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
             }
             s.mod->literalScans = literal != 0;
             s.mod->unfoldBlock = 1 + round % 9;
+            // Continuity's lists and the weld's corner lists in blocks of a few faces, on threads.
+            s.mod->listBlock = large ? 4096 : 1 + (round / 3) % 6;
             kvtest::Rng chainRng(round * 13 + 5);
             if (round % 2 == 1) RandomChains(s, m, chainRng);
             results[literal] = kvtest::Dump(s, s.Evaluate());
