@@ -202,14 +202,20 @@ int FindThirdVertex(const MNMesh& mesh, int face, int a, int b) {
 }
 
 Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int vertex) {
+    const MNMap* map = mesh.M(channel);
+    if (!map) return Matrix3();
+    return UVFrameAt(*map, FindUVFrameCorners(mesh, *map, face, edge, vertex));
+}
+
+UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex) {
+    // The corners at start and at other, and the first one off their line (the vertex
+    // FindThirdVertex picks; a corner's first occurrence, as FaceVertexIndex).
+    UVFrameCorners none;
     if (face < 0 || edge < 0 || vertex < 0 || face >= mesh.FNum() || edge >= mesh.ENum() || vertex >= mesh.VNum())
-        return Matrix3();
+        return none;
+    if (face >= map.FNum()) return none;
     const int start = vertex;
     const int other = OtherEdgeVertex(mesh, edge, vertex);
-    const MNMap* map = mesh.M(channel);
-    if (!map || face >= map->FNum()) return Matrix3();
-    // One pass over the corners finds those at start and other and the first one off their
-    // line (the vertex FindThirdVertex picks; a corner's first occurrence, as FaceVertexIndex).
     const MNFace& f = mesh.f[face];
     const Point3 a = mesh.P(start);
     const Point3 d = Normalize(mesh.P(other) - a);
@@ -225,16 +231,19 @@ Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int ver
             if (1.0f - std::fabs(d % e) >= 1e-4f) ct = i;
         }
     }
-    const MNMapFace& mf = map->f[face];
-    // Coordinate of the map corner i, or none when it is not a mapped corner.
-    auto corner = [&](int i, Point3& out) {
-        if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return false;
+    const MNMapFace& mf = map.f[face];
+    auto vert = [&](int i) {
+        if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return -1;
         const int t = mf.tv[i];
-        if (t < 0 || t >= map->VNum()) return false;
-        out = FlattenUV(map->V(t), true);
-        return true;
+        return t >= 0 && t < map.VNum() ? t : -1;
     };
-    Point3 A, B, T;
-    if (!corner(cs, A) || !corner(co, B) || !corner(ct, T)) return Matrix3();
-    return FrameFromPoints(A, B, T);
+    UVFrameCorners c{vert(cs), vert(co), vert(ct)};
+    return c.a < 0 || c.b < 0 || c.t < 0 ? none : c;
 }
+
+Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c) {
+    if (c.a < 0) return Matrix3();
+    return FrameFromPoints(FlattenUV(coords[c.a], true), FlattenUV(coords[c.b], true), FlattenUV(coords[c.t], true));
+}
+
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) { return UVFrameAt(map.v.data(), c); }

@@ -68,3 +68,12 @@ int FindThirdVertex(const MNMesh& mesh, int face, int a, int b);
 bool IsDegenerateFrame(const Matrix3& m);
 // UV-space frame of a face at an edge and its start vertex; identity for arguments out of range.
 Matrix3 FaceUVFrame(const MNMesh& mesh, int channel, int face, int edge, int vertex);
+// The map vertices FaceUVFrame reads for a face at an edge and a start vertex (a < 0 when it gives
+// the identity), found once so that the frame can be taken again from the current coordinates.
+struct UVFrameCorners {
+    int a = -1, b = -1, t = -1;
+};
+UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
+// The frame FaceUVFrame gives from those corners' current coordinates (or from a copy of them).
+Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
+Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c);

@@ -13,46 +13,6 @@ bool SameBits(const Point3& p, const Point3& q) { return std::memcmp(&p, &q, siz
 
 }  // namespace
 
-UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex) {
-    // As FaceUVFrame: the corners at start and other and the first one off their line.
-    UVFrameCorners none;
-    if (face < 0 || edge < 0 || vertex < 0 || face >= mesh.FNum() || edge >= mesh.ENum() || vertex >= mesh.VNum())
-        return none;
-    if (face >= map.FNum()) return none;
-    const int start = vertex;
-    const int other = OtherEdgeVertex(mesh, edge, vertex);
-    const MNFace& f = mesh.f[face];
-    const Point3 a = mesh.P(start);
-    const Point3 d = Normalize(mesh.P(other) - a);
-    int cs = -1, co = -1, ct = -1;
-    for (int i = 0; i < f.deg; ++i) {
-        const int w = f.vtx[i];
-        if (w == start) {
-            if (cs < 0) cs = i;
-        } else if (w == other) {
-            if (co < 0) co = i;
-        } else if (ct < 0) {
-            const Point3 e = Normalize(mesh.P(w) - a);
-            if (1.0f - std::fabs(d % e) >= 1e-4f) ct = i;
-        }
-    }
-    const MNMapFace& mf = map.f[face];
-    auto vert = [&](int i) {
-        if (i < 0 || i >= mf.deg || i >= static_cast<int>(mf.tv.size())) return -1;
-        const int t = mf.tv[i];
-        return t >= 0 && t < map.VNum() ? t : -1;
-    };
-    UVFrameCorners c{vert(cs), vert(co), vert(ct)};
-    return c.a < 0 || c.b < 0 || c.t < 0 ? none : c;
-}
-
-Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c) {
-    if (c.a < 0) return Matrix3();
-    return FrameFromPoints(FlattenUV(coords[c.a], true), FlattenUV(coords[c.b], true), FlattenUV(coords[c.t], true));
-}
-
-Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c) { return UVFrameAt(map.v.data(), c); }
-
 namespace {
 
 // The moved face's frame, its inverse times the mirror, and the coordinates it was read from.

@@ -1,7 +1,7 @@
 // Many unfolds made in order, with what each needs from the moved face alone worked out ahead on
-// several threads: the corners a face's UV frame is read from, the links of a flood, and blocks
-// prepared beside the unfolds of the block before.
+// several threads: the links of a flood, and blocks prepared beside the unfolds of the block before.
 #pragma once
+#include "engine/FaceFrame.h"
 #include "engine/Unfold.h"
 
 #include <algorithm>
@@ -9,16 +9,6 @@
 #include <functional>
 #include <thread>
 #include <vector>
-
-// The map vertices FaceUVFrame reads for a face at an edge and a start vertex (a < 0 when it gives
-// the identity), found once so that the frame can be taken again from the current coordinates.
-struct UVFrameCorners {
-    int a = -1, b = -1, t = -1;
-};
-UVFrameCorners FindUVFrameCorners(const MNMesh& mesh, const MNMap& map, int face, int edge, int vertex);
-// The frame FaceUVFrame gives from those corners' current coordinates (or from a copy of them).
-Matrix3 UVFrameAt(const MNMap& map, const UVFrameCorners& c);
-Matrix3 UVFrameAt(const UVVert* coords, const UVFrameCorners& c);
 
 // One unfold of a flood: face moved next to from, across their shared edge.
 struct UnfoldLink {
