@@ -54,6 +54,7 @@ struct EvalScratch {
     std::vector<GroupFloodStep> groupFloodStack;
     std::vector<std::pair<int, int>> groupFloodCandidates, groupFloodNear;
     std::vector<int> groupFloodJoined;
+    std::vector<UnfoldLink> groupFloodLinks;  // the unfolds the floods listed, in order
     // Chains: of each element of two blocks, worked out ahead of the layout (see LayOutChainPrepared).
     struct ChainPrep {
         int edge = -1;  // shared with the element before it, -1 when none

@@ -275,7 +275,10 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
                                                  (smoothTest || !bySmooth));
             if (!joins) continue;
             mesh.f[c.face].SetFlag(MESH_DONE);
-            UnfoldFaceAcross(mesh, mapCh, s.face, c.face, edge);
+            // Which faces join never depends on the coordinates: the unfolds are listed and
+            // made afterwards, in this order (see UnfoldListedGroupFloods).
+            if (literalScans) UnfoldFaceAcross(mesh, mapCh, s.face, c.face, edge);
+            else sc.groupFloodLinks.push_back({s.face, c.face, edge});
             joined.push_back(ci);
             // "Progressive" floods from the joined face at once, before the scan goes on.
             if (progressiveContinuity) push(ci);
@@ -292,4 +295,13 @@ void Kelvane::FloodUnfoldByGroup(MNMesh& mesh, int k) {
             stack.pop_back();
         }
     }
+}
+
+void Kelvane::UnfoldListedGroupFloods(MNMesh& mesh) {
+    std::vector<UnfoldLink>& links = Scratch().groupFloodLinks;
+    const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
+    UnfoldInOrder(
+        mesh, mapCh, links.data(), [&links](size_t want) { return std::min(want, links.size()); }, links.size(),
+        Scratch().floodUnfold, block);
+    links.clear();
 }

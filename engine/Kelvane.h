@@ -120,6 +120,8 @@ public:
     // with literalScans, FloodUnfold from every frame, each step scanning every frame.
     void FloodUnfoldAll(MNMesh& mesh);
     void FloodUnfoldByGroup(MNMesh& mesh, int frameIndex);
+    // The unfolds the by-group floods listed (all but the plain scanning form), made in order.
+    void UnfoldListedGroupFloods(MNMesh& mesh);
     // The frame of each face, for the floods (run before them); the frames of a frame's
     // edge-neighbouring faces in frame order.
     void IndexFramesByFace(const MNMesh& mesh);

@@ -659,10 +659,12 @@ void Kelvane::ProjectEachFace(MNMesh& mesh) {
     }
     if (AnyGroupCriterion()) {
         IndexFramesByFace(mesh);
+        Scratch().groupFloodLinks.clear();
         for (size_t k = 0; k < frames.size(); ++k) {
             mesh.f[frames[k].face].SetFlag(MESH_DONE);
             FloodUnfoldByGroup(mesh, static_cast<int>(k));
         }
+        UnfoldListedGroupFloods(mesh);
     }
     SelectWorkingFaces(mesh);
 }
