@@ -84,6 +84,24 @@ Matrix3 AlignmentRotation(const MNMesh& mesh, const MNMap& map, const ChainEleme
     return R;
 }
 
+// The chain's first face takes its element's transform, in its own frame, before the next face
+// is laid beside it.
+void TransformFirstFace(const MNMesh& mesh, MNMap& map, int channel, const ChainElement& first) {
+    if (!FaceInMesh(mesh, first.face) || !FrameDefined(mesh, first.edge, first.vertex)) return;
+    const Matrix3 M0 = FaceUVFrame(mesh, channel, first.face, first.edge, first.vertex);
+    if (!IsDegenerateFrame(M0)) TransformUVFace(map, first.face, Inverse(M0) * first.GetTM() * M0);
+}
+
+// Marks the faces of a step done and answers whether it is laid out: both faces in the mesh and
+// the later one not laid out yet.
+bool TakeStep(MNMesh& mesh, const ChainElement& prev, const ChainElement& cur) {
+    if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) return false;
+    if (mesh.f[cur.face].GetFlag(MESH_DONE)) return false;
+    mesh.f[prev.face].SetFlag(MESH_DONE);
+    mesh.f[cur.face].SetFlag(MESH_DONE);
+    return true;
+}
+
 }  // namespace
 
 void Kelvane::LayOutChain(MNMesh& mesh, const Chain& chain) {
@@ -91,14 +109,8 @@ void Kelvane::LayOutChain(MNMesh& mesh, const Chain& chain) {
     for (int i = 1; i < chain.Count(); ++i) {
         const ChainElement& prev = *chain.elements[i - 1];
         const ChainElement& cur = *chain.elements[i];
-        if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
-            const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
-            if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
-        }
-        if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-        if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
-        mesh.f[prev.face].SetFlag(MESH_DONE);
-        mesh.f[cur.face].SetFlag(MESH_DONE);
+        if (i == 1) TransformFirstFace(mesh, *map, mapCh, prev);
+        if (!TakeStep(mesh, prev, cur)) continue;
         const int f = UnfoldFace(mesh, mapCh, prev.face, cur.face);
         if (f < 0 || cur.vertex == -1) continue;
         if (FrameDefined(mesh, f, cur.vertex)) {
@@ -157,14 +169,8 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
                 const size_t i = first + j + 1;
                 const ChainElement& prev = *chain.elements[i - 1];
                 const ChainElement& cur = *chain.elements[i];
-                if (i == 1 && FaceInMesh(mesh, prev.face) && FrameDefined(mesh, prev.edge, prev.vertex)) {
-                    const Matrix3 M0 = FaceUVFrame(mesh, mapCh, prev.face, prev.edge, prev.vertex);
-                    if (!IsDegenerateFrame(M0)) TransformUVFace(*map, prev.face, Inverse(M0) * prev.GetTM() * M0);
-                }
-                if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-                if (mesh.f[cur.face].GetFlag(MESH_DONE)) continue;
-                mesh.f[prev.face].SetFlag(MESH_DONE);
-                mesh.f[cur.face].SetFlag(MESH_DONE);
+                if (i == 1) TransformFirstFace(mesh, *map, mapCh, prev);
+                if (!TakeStep(mesh, prev, cur)) continue;
                 EvalScratch::ChainPrep& p = prep[j];
                 const int f = p.edge;
                 if (f < 0) continue;
