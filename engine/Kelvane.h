@@ -220,7 +220,7 @@ public:
     // Tests only: grouping and floods scan every frame, as the passes are plainly described,
     // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
-    // Tests only: items per block of the flood's and the chains' layout and of the listed
+    // Tests only: items per block of the floods' and the chains' unfolds and of the listed
     // grouping's threads (0: the usual size), so that small meshes also go through several blocks.
     int unfoldBlock = 0;
     // Tests only: faces per block of the continuity lists and of the weld's corner lists (0: the
