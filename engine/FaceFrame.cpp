@@ -2,6 +2,7 @@
 
 #include "engine/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,7 +72,7 @@ FaceFrame& FaceFrame::Build(MNMesh& mesh, int faceIndex, int lengthRule, int edg
 }
 
 FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, const ChosenEdge& chosen, float chosenLength, int edgeCenter,
-                                    int mapCh, int forcedEdge) {
+                                    int mapCh, int forcedEdge, int mapVerts) {
     face = chosen.face;
     orderKey = -1;
     mapChannel = -1;
@@ -125,21 +126,23 @@ FaceFrame& FaceFrame::BuildWithEdge(MNMesh& mesh, const ChosenEdge& chosen, floa
     axisY = Y;
     frame = RowsMatrix(X, Y, Z, origin);
     frameInv = Inverse(frame);
-    if (mapCh < mesh.MNum()) BuildUVFrame(mesh, mapCh, edgeCenter);
+    if (mapCh < mesh.MNum()) BuildUVFrame(mesh, mapCh, edgeCenter, mapVerts);
     return *this;
 }
 
-void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter) {
+void FaceFrame::BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter, int mapVerts) {
     uvValid = false;
     const MNMap* map = mesh.M(mapCh);
     mapChannel = map ? mapCh : -1;
-    if (!map || face < 0 || face >= map->FNum() || map->VNum() == 0) return;
+    if (!map) return;
+    const int verts = mapVerts >= 0 ? std::min(mapVerts, map->VNum()) : map->VNum();
+    if (face < 0 || face >= map->FNum() || verts == 0) return;
     const MNMapFace& mf = map->f[face];
     const MNFace& f = mesh.f[face];
     // A map face that does not cover the mesh face's corners cannot give a frame.
     if (mf.deg != f.deg || static_cast<int>(mf.tv.size()) < f.deg) return;
     for (int t : mf.tv)
-        if (t < 0 || t >= map->VNum()) return;
+        if (t < 0 || t >= verts) return;
 
     for (int i = 0; i < mf.deg; ++i) {
         if (f.vtx[i] == originVert) uvOrigin = map->V(mf.tv[i]);

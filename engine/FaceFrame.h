@@ -36,10 +36,11 @@ struct FaceFrame {
                      int forcedEdge);
     // The same with the orienting edge already chosen by ChooseFrameEdge, so that a pass that
     // chose it to order the faces neither chooses it again nor reads the face and edge again.
+    // mapVerts >= 0: the UV side reads the channel as if it had only its first mapVerts vertices.
     FaceFrame& BuildWithEdge(MNMesh& mesh, const ChosenEdge& chosen, float chosenLength, int edgeCenter,
-                             int mapCh, int forcedEdge);
+                             int mapCh, int forcedEdge, int mapVerts = -1);
     // The UV side of the record; uvValid tells whether it could be built.
-    void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter);
+    void BuildUVFrame(MNMesh& mesh, int mapCh, int edgeCenter, int mapVerts = -1);
     // Whether the mouse lies inside the record's face on screen, the face read by index from mesh
     // (one with the positions of the mesh the record was built on), its corners through tm.
     bool HitTest(const MNMesh& mesh, ViewExp* vp, IPoint2 m, const Matrix3& tm) const;

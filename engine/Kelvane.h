@@ -252,8 +252,14 @@ private:
         float width, height, length;
         Matrix3 tm;
     };
-    void BuildFrames(MNMesh& mesh);
+    // Builds the frames in pass order; with globalFirst the frame "Global" puts first is built
+    // first. With projectAlong (a pass without grouping) the first frame is projected as the pass
+    // does it and, once that has made the channel and taken the requests, every other frame is
+    // projected on its own right after its record is built. Returns the frames projected.
+    int BuildFrames(MNMesh& mesh, bool globalFirst = false, bool projectAlong = false);
     void BuildFramesLiteral(MNMesh& mesh);
+    // The pass's step at frame i: its group (or the frame alone) boxed, sized, composed and mapped.
+    void ProjectGroupAt(MNMesh& mesh, size_t i, bool grouping);
     // Grouping: whether frame b joins leader r's group, the candidate lists, and the frames that
     // may join a leader (into the scratch's candidates, in frame order).
     bool GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const;
@@ -273,6 +279,14 @@ private:
     Point3 FitExtent(Projection& p, const Point3& boxMin, const Point3& boxMax) const;
     void FinishSize(Projection& p, const FaceFrame& leader) const;
     int ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred, bool markDone);
+    // Parts of ProjectSingleFaces: whether it can run now; the map vertices of `count` faces laid
+    // out (the scratch's firstVert holds their corner counts, made start positions), returning
+    // the new vertex count; one face k projected; faces not mapped closed up, and the last sizes.
+    bool SingleFacesReady(const MNMesh& mesh) const;
+    size_t LayOutSingleFaces(MNMap& map, int count);
+    void ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, int k, size_t centreBase,
+                           const Point3* translation, bool centred, bool markDone);
+    void CloseUpSingleFaces(MNMesh& mesh, MNMap& map, int start, int count, size_t total);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);
     TimeValue RequestTime() const;

@@ -11,8 +11,10 @@
 #include "ui/EditState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -64,10 +66,10 @@ bool Kelvane::MatchSmoothGroups(const MNFace& a, const MNFace& b) const {
 
 TimeValue Kelvane::RequestTime() const { return editIp ? editIp->GetTime() : evalTime_; }
 
-void Kelvane::BuildFrames(MNMesh& mesh) {
+int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
     if (literalScans) {
         BuildFramesLiteral(mesh);
-        return;
+        return 0;
     }
     // Records kept from the last evaluation are reset below; new ones are constructed fresh.
     const int reusedFrames = static_cast<int>(frames.size());
@@ -137,21 +139,80 @@ void Kelvane::BuildFrames(MNMesh& mesh) {
         }
     });
     FramePassOrder(sc.keys, haveLoopEdges, loop != 0, type, sc.order);
+    // "Global" puts first the first frame in order whose orienting edge touches a selected vertex
+    // (MoveGlobalFrameFirst on the records): here on the order, before any record is built.
+    if (globalFirst) {
+        const auto touches = [&](int key) {
+            const int e = sc.keyEdge[key].edge;
+            if (e < 0 || e >= mesh.ENum()) return false;
+            const MNEdge& ed = mesh.e[e];
+            return mesh.v[ed.v1].GetFlag(MN_SEL) || mesh.v[ed.v2].GetFlag(MN_SEL);
+        };
+        const auto it = std::find_if(sc.order.begin(), sc.order.end(), touches);
+        if (it != sc.order.end()) std::rotate(sc.order.begin(), it, it + 1);
+    }
     if (grow.joinable()) grow.join();
     if (growFailed) std::rethrow_exception(growFailed);
+    // The records' UV side reads the channel as it is before any projection. Projecting along
+    // needs that view kept: the channel is missing, empty, or has a map face per face (whose
+    // vertices so far a projection only appends to, and each face's own map face is written by
+    // its projection, after its record).
+    int uvChannel = mapCh, uvVerts = -1;
+    if (projectAlong && mapCh >= 0) {
+        const MNMap* before = mesh.M(mapCh);
+        if (!before) uvChannel = std::numeric_limits<int>::max();  // no UV side at all
+        else if (before->FNum() == 0 || before->VNum() == 0) uvVerts = 0;
+        else if (before->FNum() == mesh.FNum()) uvVerts = before->VNum();
+        else projectAlong = false;
+    } else {
+        projectAlong = false;
+    }
     // Each record built on its own (independent of the others) from its key's edge.
-    ParallelFor(n, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            FaceFrame& fr = frames[k];
-            if (k < reusedFrames) fr = FaceFrame();
-            const int key = sc.order[k];
-            fr.BuildWithEdge(mesh, sc.keyEdge[key], sc.keys[key].edgeLength, edgeCenter, mapCh, -1);
-            fr.orderKey = sc.keys[key].orderKey;
+    const auto build = [&](int k) {
+        FaceFrame& fr = frames[k];
+        if (k < reusedFrames) fr = FaceFrame();
+        const int key = sc.order[k];
+        fr.BuildWithEdge(mesh, sc.keyEdge[key], sc.keys[key].edgeLength, edgeCenter, uvChannel, -1, uvVerts);
+        fr.orderKey = sc.keys[key].orderKey;
+    };
+    int built = 0, projected = 0;
+    if (projectAlong && n > 0) {
+        // The first frame goes through the pass's own step (which may make the channel and takes
+        // the requests); then, as ProjectSingleFaces would, every other frame is projected on its
+        // own, each right after its record is built, while the record and its face are in cache.
+        build(0);
+        built = projected = 1;
+        ProjectGroupAt(mesh, 0, false);
+        if (n > 1 && SingleFacesReady(mesh)) {
+            MNMap& map = *mesh.M(mapCh);
+            const int count = n - 1;
+            sc.firstVert.resize(static_cast<size_t>(count) + 1);
+            sc.skipped.assign(static_cast<size_t>(count), 0);
+            ParallelFor(count, [&](int begin, int end) {
+                for (int k = begin; k < end; ++k)
+                    sc.firstVert[k] = std::max(mesh.f[sc.keyEdge[sc.order[1 + k]].face].deg, 0);
+            });
+            const size_t total = LayOutSingleFaces(map, count);
+            const size_t centreBase = mapCenters.size();
+            if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
+            const Point3* translation = global ? &frames.front().origin : nullptr;
+            ParallelFor(count, [&](int begin, int end) {
+                for (int k = begin; k < end; ++k) {
+                    build(1 + k);
+                    ProjectSingleFace(mesh, map, frames[1 + k], k, centreBase, translation, groupCenter != 0, true);
+                }
+            }, unfoldBlock > 0 ? unfoldBlock : 16384);
+            CloseUpSingleFaces(mesh, map, 1, count, total);
+            built = projected = n;
         }
+    }
+    ParallelFor(n - built, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) build(built + k);
     });
     // The chosen edges are not needed once the records are built: freed, so that they do not add
     // to the evaluation's peak memory while the projections grow the map.
     std::vector<ChosenEdge>().swap(sc.keyEdge);
+    return projected;
 }
 
 void Kelvane::BuildFramesLiteral(MNMesh& mesh) {
@@ -288,68 +349,78 @@ Kelvane::Projection Kelvane::SizeWithoutRequests(const FaceFrame& r, const Point
     return p;
 }
 
-int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred,
-                                bool markDone) {
-    // Every frame from `first` on is a projection of its own face, appending one map vertex per
-    // corner in frame order. Each face is sized, composed and mapped on its own, on a few
-    // threads, into the vertices it would get if every face is mapped; faces whose matrix is not
-    // finite (left as they were) are then closed up. Without a translation the frame is moved to
-    // the face's centroid when `centred`; `markDone` marks the faces taken. Returns the frames done.
-    const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
-    MNMap* map = mesh.M(mapCh);
-    if (start >= n || !map || map->FNum() != mesh.FNum() || imageAspectRequested || fitWidthRequested ||
-        fitHeightRequested)
-        return start;
+bool Kelvane::SingleFacesReady(const MNMesh& mesh) const {
+    const MNMap* map = mesh.M(mapCh);
+    return map && map->FNum() == mesh.FNum() && !imageAspectRequested && !fitWidthRequested && !fitHeightRequested;
+}
+
+size_t Kelvane::LayOutSingleFaces(MNMap& map, int count) {
+    // Corner counts summed into start positions: each block's sum on threads, the blocks' starts
+    // in order, then each block's positions on threads.
     EvalScratch& sc = Scratch();
-    const int count = n - start;
-    sc.firstVert.resize(static_cast<size_t>(count) + 1);
-    sc.skipped.assign(static_cast<size_t>(count), 0);
-    // Each face's corner count gathered on the threads, then summed into start positions.
-    ParallelFor(count, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) sc.firstVert[k] = std::max(mesh.f[frames[start + k].face].deg, 0);
-    });
-    size_t total = map->v.size();
-    for (int k = 0; k < count; ++k) {
-        const int corners = sc.firstVert[k];
-        sc.firstVert[k] = static_cast<int>(total);
-        total += static_cast<size_t>(corners);
-    }
-    // The new vertices' storage gets its pages on threads before the resize writes it.
-    ReserveTouched(map->v, total);
-    map->v.resize(total);
-    const size_t centreBase = mapCenters.size();
-    if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
-    ParallelFor(count, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            const FaceFrame& r = frames[start + k];
-            // Only "Fit" sizes from the face's box.
-            Point3 boxMin, boxMax;
-            if (fit) FaceBox(mesh, r, boxMin, boxMax);
-            Projection p = SizeWithoutRequests(r, boxMin, boxMax);
-            // A group of one: its mean centroid is the centroid itself.
-            const Point3 meanCentroid = r.centroid / 1.0f;
-            const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
-            Point3 centre;
-            p.tm = ProjectionMatrix(p, r, origin, &centre);
-            if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
-            MNFace& fc = mesh.f[r.face];
-            // Every frame has a face of its own, so each thread marks only its own faces.
-            if (markDone) fc.SetFlag(MESH_DONE);
-            if (!MatrixIsFinite(p.tm) || fc.GetFlag(MN_DEAD)) {
-                sc.skipped[k] = 1;
-                continue;
-            }
-            const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
-            MNMapFace& mf = map->f[r.face];
-            mf.deg = fc.deg;
-            mf.tv.resize(static_cast<size_t>(fc.deg));
-            for (int c = 0; c < fc.deg; ++c) {
-                mf.tv[c] = sc.firstVert[k] + c;
-                map->v[static_cast<size_t>(sc.firstVert[k] + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+    constexpr int kBlock = 65536;
+    const int blocks = (count + kBlock - 1) / kBlock;
+    std::vector<size_t> blockStart(static_cast<size_t>(blocks) + 1, 0);
+    ParallelFor(blocks, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            size_t sum = 0;
+            for (int k = b * kBlock, end = std::min(count, (b + 1) * kBlock); k < end; ++k)
+                sum += static_cast<size_t>(sc.firstVert[k]);
+            blockStart[static_cast<size_t>(b) + 1] = sum;
+        }
+    }, 1);
+    blockStart[0] = map.v.size();
+    for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
+    ParallelFor(blocks, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            size_t total = blockStart[b];
+            for (int k = b * kBlock, end = std::min(count, (b + 1) * kBlock); k < end; ++k) {
+                const int corners = sc.firstVert[k];
+                sc.firstVert[k] = static_cast<int>(total);
+                total += static_cast<size_t>(corners);
             }
         }
-    });
+    }, 1);
+    const size_t total = blockStart[static_cast<size_t>(blocks)];
+    // The new vertices' storage gets its pages on threads before the resize writes it.
+    ReserveTouched(map.v, total);
+    map.v.resize(total);
+    return total;
+}
+
+void Kelvane::ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, int k, size_t centreBase,
+                                const Point3* translation, bool centred, bool markDone) {
+    EvalScratch& sc = Scratch();
+    // Only "Fit" sizes from the face's box.
+    Point3 boxMin, boxMax;
+    if (fit) FaceBox(mesh, r, boxMin, boxMax);
+    Projection p = SizeWithoutRequests(r, boxMin, boxMax);
+    // A group of one: its mean centroid is the centroid itself.
+    const Point3 meanCentroid = r.centroid / 1.0f;
+    const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
+    Point3 centre;
+    p.tm = ProjectionMatrix(p, r, origin, &centre);
+    if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
+    MNFace& fc = mesh.f[r.face];
+    // Every frame has a face of its own, so each thread marks only its own faces.
+    if (markDone) fc.SetFlag(MESH_DONE);
+    if (!MatrixIsFinite(p.tm) || fc.GetFlag(MN_DEAD)) {
+        sc.skipped[k] = 1;
+        return;
+    }
+    const UVWMapper mapper(MAP_PLANAR, p.tm, 1, vTile, uTile, wTile, vFlip, uFlip, wFlip);
+    MNMapFace& mf = map.f[r.face];
+    mf.deg = fc.deg;
+    mf.tv.resize(static_cast<size_t>(fc.deg));
+    for (int c = 0; c < fc.deg; ++c) {
+        mf.tv[c] = sc.firstVert[k] + c;
+        map.v[static_cast<size_t>(sc.firstVert[k] + c)] = mapper.MapPoint(mesh.P(fc.vtx[c]));
+    }
+}
+
+void Kelvane::CloseUpSingleFaces(MNMesh& mesh, MNMap& map, int start, int count, size_t total) {
     // Close up the vertices of faces that were not mapped, from the first of them on.
+    EvalScratch& sc = Scratch();
     int shift = 0;
     const int firstSkipped =
         static_cast<int>(std::find(sc.skipped.begin(), sc.skipped.end(), char(1)) - sc.skipped.begin());
@@ -360,13 +431,13 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
             continue;
         }
         if (shift == 0) continue;
-        MNMapFace& mf = map->f[frames[start + k].face];
+        MNMapFace& mf = map.f[frames[start + k].face];
         for (int c = 0; c < fc.deg; ++c) {
-            map->v[static_cast<size_t>(sc.firstVert[k] + c - shift)] = map->v[static_cast<size_t>(sc.firstVert[k] + c)];
+            map.v[static_cast<size_t>(sc.firstVert[k] + c - shift)] = map.v[static_cast<size_t>(sc.firstVert[k] + c)];
             mf.tv[c] -= shift;
         }
     }
-    map->v.resize(total - static_cast<size_t>(shift));
+    map.v.resize(total - static_cast<size_t>(shift));
     // The sizes of the last projection are the ones applied.
     const FaceFrame& last = frames.back();
     Point3 boxMin, boxMax;
@@ -375,6 +446,34 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
     appliedWidth = p.width;
     appliedHeight = p.height;
     appliedLength = p.length;
+}
+
+int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* translation, bool centred,
+                                bool markDone) {
+    // Every frame from `first` on is a projection of its own face, appending one map vertex per
+    // corner in frame order. Each face is sized, composed and mapped on its own, on a few
+    // threads, into the vertices it would get if every face is mapped; faces whose matrix is not
+    // finite (left as they were) are then closed up. Without a translation the frame is moved to
+    // the face's centroid when `centred`; `markDone` marks the faces taken. Returns the frames done.
+    const int n = static_cast<int>(frames.size()), start = static_cast<int>(first);
+    if (start >= n || !SingleFacesReady(mesh)) return start;
+    MNMap& map = *mesh.M(mapCh);
+    EvalScratch& sc = Scratch();
+    const int count = n - start;
+    sc.firstVert.resize(static_cast<size_t>(count) + 1);
+    sc.skipped.assign(static_cast<size_t>(count), 0);
+    // Each face's corner count gathered on the threads, then summed into start positions.
+    ParallelFor(count, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) sc.firstVert[k] = std::max(mesh.f[frames[start + k].face].deg, 0);
+    });
+    const size_t total = LayOutSingleFaces(map, count);
+    const size_t centreBase = mapCenters.size();
+    if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
+    ParallelFor(count, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            ProjectSingleFace(mesh, map, frames[start + k], k, centreBase, translation, centred, markDone);
+    });
+    CloseUpSingleFaces(mesh, map, start, count, total);
     return n;
 }
 
@@ -387,7 +486,9 @@ void Kelvane::MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>
 }
 
 void Kelvane::SelectWorkingFaces(MNMesh& mesh) {
-    for (MNFace& f : mesh.f) f.SetFlag(MN_SEL, f.GetFlag(MESH_WORK));
+    ParallelFor(mesh.FNum(), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) mesh.f[i].SetFlag(MN_SEL, mesh.f[i].GetFlag(MESH_WORK));
+    }, 65536);
 }
 
 bool Kelvane::GroupJoins(const MNMesh& mesh, const FaceFrame& r, const FaceFrame& b) const {
@@ -544,27 +645,64 @@ void Kelvane::ProjectListedGroups(MNMesh& mesh) {
     MapGroupSlots(mesh, map ? *map : none, slots, sc.groupMappers, sc.groupMapped, perThread);
 }
 
+void Kelvane::ProjectGroupAt(MNMesh& mesh, size_t i, bool grouping) {
+    std::vector<int>& group = Scratch().group;
+    const FaceFrame& r = frames[i];
+    if (mesh.f[r.face].GetFlag(MESH_DONE)) return;
+    Point3 boxMin, boxMax;
+    FaceBox(mesh, r, boxMin, boxMax);
+    Point3 sum = r.centroid;
+    int n = 1;
+    group.assign(1, r.face);
+    if (grouping)
+        for (size_t k = 0; k < frames.size(); ++k) {
+            if (k == i || !GroupJoins(mesh, r, frames[k])) continue;
+            const FaceFrame& b = frames[k];
+            GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
+            sum += b.centroid;
+            ++n;
+            mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
+            group.push_back(b.face);
+        }
+    const Point3 meanCentroid = sum / static_cast<float>(n);
+    mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
+    Projection p = SizeProjection(mesh, r, boxMin, boxMax);
+    const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
+    ComposeMatrix(p, r, origin);
+    MapFaces(mesh, p, group);
+    // Only the group's faces were selected.
+    for (int f : group) mesh.f[f].ClearFlag(MN_SEL);
+}
+
 void Kelvane::ProjectGroups(MNMesh& mesh) {
     mesh.ClearFFlags(MN_SEL | MESH_DONE);
-    BuildFrames(mesh);
-    if (global) MoveGlobalFrameFirst(mesh, frames);
     const bool grouping = AnyGroupCriterion();
+    // Without grouping the frame pass projects the frames as it builds them.
+    const size_t projected = static_cast<size_t>(BuildFrames(mesh, global != 0, !grouping));
+    // The frame pass put the "Global" frame first already, except in its plain form.
+    if (global && literalScans) MoveGlobalFrameFirst(mesh, frames);
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
     // Every mapped corner gets a new map vertex: room for all of them at once. The frames are
     // those of the live working faces, counted here in face order.
-    if (MNMap* map = mesh.M(mapCh)) {
-        size_t corners = 0;
-        for (const MNFace& f : mesh.f)
-            if (f.GetFlag(MESH_WORK) && !f.GetFlag(MN_DEAD)) corners += static_cast<size_t>(std::max(f.deg, 0));
+    MNMap* map = mesh.M(mapCh);
+    if (map && projected == 0) {
+        std::atomic<size_t> corners{0};
+        ParallelFor(mesh.FNum(), [&](int begin, int end) {
+            size_t own = 0;
+            for (int i = begin; i < end; ++i) {
+                const MNFace& f = mesh.f[i];
+                if (f.GetFlag(MESH_WORK) && !f.GetFlag(MN_DEAD)) own += static_cast<size_t>(std::max(f.deg, 0));
+            }
+            corners += own;
+        }, 65536);
         map->v.reserve(map->v.size() + corners);
     }
     EvalScratch& sc = Scratch();
-    std::vector<int>& group = sc.group;
     // Grouping through the lists has a pass of its own; the loop below groups by scanning every
     // frame (literalScans) or projects each frame on its own.
     const bool listed = grouping && !literalScans;
     if (listed) ProjectListedGroups(mesh);
-    for (size_t i = 0; i < frames.size() && !listed; ++i) {
+    for (size_t i = projected; i < frames.size() && !listed; ++i) {
         // Without grouping every frame is a projection of its own: once the first one has made
         // the channel and taken the requests, the rest go at once.
         if (!grouping && !literalScans && i > 0) {
@@ -572,31 +710,7 @@ void Kelvane::ProjectGroups(MNMesh& mesh) {
                 ProjectSingleFaces(mesh, i, global ? &frames.front().origin : nullptr, groupCenter != 0, true));
             if (i >= frames.size()) break;
         }
-        const FaceFrame& r = frames[i];
-        if (mesh.f[r.face].GetFlag(MESH_DONE)) continue;
-        Point3 boxMin, boxMax;
-        FaceBox(mesh, r, boxMin, boxMax);
-        Point3 sum = r.centroid;
-        int n = 1;
-        group.assign(1, r.face);
-        if (grouping)
-            for (size_t k = 0; k < frames.size(); ++k) {
-                if (k == i || !GroupJoins(mesh, r, frames[k])) continue;
-                const FaceFrame& b = frames[k];
-                GrowFaceBox2D(mesh, b.face, r.frameInv, boxMin, boxMax);
-                sum += b.centroid;
-                ++n;
-                mesh.f[b.face].SetFlag(MESH_DONE | MN_SEL);
-                group.push_back(b.face);
-            }
-        const Point3 meanCentroid = sum / static_cast<float>(n);
-        mesh.f[r.face].SetFlag(MESH_DONE | MN_SEL);
-        Projection p = SizeProjection(mesh, r, boxMin, boxMax);
-        const Point3* origin = global ? &frames.front().origin : (groupCenter ? &meanCentroid : nullptr);
-        ComposeMatrix(p, r, origin);
-        MapFaces(mesh, p, group);
-        // Only the group's faces were selected.
-        for (int f : group) mesh.f[f].ClearFlag(MN_SEL);
+        ProjectGroupAt(mesh, i, grouping);
     }
     SelectWorkingFaces(mesh);
     if (!continued) return;
