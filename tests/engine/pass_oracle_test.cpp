@@ -127,6 +127,20 @@ TEST(PassOracle, ListsAndAdjacencyMatchFullScansOnRandomMeshes) {
         // A vertex far out: the matrices of the faces around it overflow, and those faces keep
         // their coordinates.
         if (round % 7 == 3) m.v[m.VNum() / 2].p.x = 3e38f;
+        // Selected vertices, so that "Global" moves a frame first; dead faces, which get no frame.
+        if (round % 4 == 1)
+            for (int k = 0; k < 3; ++k) m.v[meshRng.Below(m.VNum())].SetFlag(MN_SEL);
+        if (round % 6 == 4)
+            for (int k = 0; k < 3; ++k) m.f[meshRng.Below(m.FNum())].SetFlag(MN_DEAD);
+        // The channel the frames read their UV side from and the projections write: missing,
+        // empty, covering only some faces, or with a map face naming vertices past its end.
+        switch (round % 10) {
+        case 2: m.SetMapNum(1); break;
+        case 5: m.m[1].ClearAndFree(); break;
+        case 6: m.m[1].f.resize(m.m[1].f.size() / 2); break;
+        case 8: m.m[1].f[meshRng.Below(m.FNum())].tv[0] = m.m[1].VNum() + 1; break;
+        default: break;
+        }
         std::string results[2];
         for (int literal = 0; literal < 2; ++literal) {
             kvtest::ModScene s(m);
