@@ -271,8 +271,10 @@ private:
     Projection SizeProjection(const MNMesh& mesh, const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax);
     void ComposeMatrix(Projection& p, const FaceFrame& leader, const Point3* translation);
     // The matrix ComposeMatrix gives, and the map centre it records (with "TransformType" 1).
+    // rotation: AngleRotation() worked out once for many projections, or null.
     Matrix3 ProjectionMatrix(const Projection& p, const FaceFrame& leader, const Point3* translation,
-                             Point3* centre) const;
+                             Point3* centre, const Matrix3* rotation = nullptr) const;
+    Matrix3 AngleRotation() const;  // the turn by "Angle" about z
     Projection SizeWithoutRequests(const FaceFrame& leader, const Point3& boxMin, const Point3& boxMax) const;
     // The two halves of sizing shared by both: the fit from the box (answers the extent used by
     // the fit requests) and the "Auto width" and zero-size rules.
@@ -284,8 +286,9 @@ private:
     // the new vertex count; one face k projected; faces not mapped closed up, and the last sizes.
     bool SingleFacesReady(const MNMesh& mesh) const;
     size_t LayOutSingleFaces(MNMap& map, int count);
+    size_t StartPositions(int count, size_t base);  // the same without the map: returns the end
     void ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, int k, size_t centreBase,
-                           const Point3* translation, bool centred, bool markDone);
+                           const Point3* translation, bool centred, bool markDone, const Matrix3& rotation);
     void CloseUpSingleFaces(MNMesh& mesh, MNMap& map, int start, int count, size_t total);
     void MapFaces(MNMesh& mesh, const Projection& p, const std::vector<int>& faces);
     void SelectWorkingFaces(MNMesh& mesh);

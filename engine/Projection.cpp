@@ -97,9 +97,14 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         }, 1);
     };
     auto taken = [&](int f) { return mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD); };
+    // Also their corners, the map vertices that projecting them along appends.
+    std::vector<size_t> blockCorners(static_cast<size_t>(blocks), 0);
     forBlocks([&](int b, int f0, int f1) {
         for (int f = f0; f < f1; ++f)
-            if (taken(f)) ++blockStart[static_cast<size_t>(b) + 1];
+            if (taken(f)) {
+                ++blockStart[static_cast<size_t>(b) + 1];
+                blockCorners[b] += static_cast<size_t>(std::max(mesh.f[f].deg, 0));
+            }
     });
     for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
     const int n = blockStart[static_cast<size_t>(blocks)];
@@ -119,7 +124,8 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         });
     else
         frames.resize(static_cast<size_t>(n));
-    sc.keyEdge.clear();
+    // Kept from the last evaluation when the frames were projected along; each entry listed
+    // below is written whole.
     ReserveTouched(sc.keyEdge, static_cast<size_t>(n));
     sc.keyEdge.resize(static_cast<size_t>(n));
     ReserveTouched(sc.keys, static_cast<size_t>(n));
@@ -186,20 +192,41 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         if (n > 1 && SingleFacesReady(mesh)) {
             MNMap& map = *mesh.M(mapCh);
             const int count = n - 1;
+            // The new map vertices' storage grows beside the start positions' pass.
+            const size_t base = map.v.size();
+            size_t total = base - static_cast<size_t>(std::max(mesh.f[frames[0].face].deg, 0));
+            for (size_t c : blockCorners) total += c;
+            std::jthread growMap;
+            std::exception_ptr growMapFailed;
+            if (total - base >= 65536)
+                growMap = std::jthread([&] {
+                    try {
+                        ReserveTouched(map.v, total);
+                        map.v.resize(total);
+                    } catch (...) {
+                        growMapFailed = std::current_exception();
+                    }
+                });
+            else
+                map.v.resize(total);
             sc.firstVert.resize(static_cast<size_t>(count) + 1);
             sc.skipped.assign(static_cast<size_t>(count), 0);
             ParallelFor(count, [&](int begin, int end) {
                 for (int k = begin; k < end; ++k)
                     sc.firstVert[k] = std::max(mesh.f[sc.keyEdge[sc.order[1 + k]].face].deg, 0);
             });
-            const size_t total = LayOutSingleFaces(map, count);
+            StartPositions(count, base);
+            if (growMap.joinable()) growMap.join();
+            if (growMapFailed) std::rethrow_exception(growMapFailed);
             const size_t centreBase = mapCenters.size();
             if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
             const Point3* translation = global ? &frames.front().origin : nullptr;
+            const Matrix3 rotation = AngleRotation();
             ParallelFor(count, [&](int begin, int end) {
                 for (int k = begin; k < end; ++k) {
                     build(1 + k);
-                    ProjectSingleFace(mesh, map, frames[1 + k], k, centreBase, translation, groupCenter != 0, true);
+                    ProjectSingleFace(mesh, map, frames[1 + k], k, centreBase, translation, groupCenter != 0, true,
+                                      rotation);
                 }
             }, unfoldBlock > 0 ? unfoldBlock : 16384);
             CloseUpSingleFaces(mesh, map, 1, count, total);
@@ -210,8 +237,9 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         for (int k = begin; k < end; ++k) build(built + k);
     });
     // The chosen edges are not needed once the records are built: freed, so that they do not add
-    // to the evaluation's peak memory while the projections grow the map.
-    std::vector<ChosenEdge>().swap(sc.keyEdge);
+    // to the evaluation's peak memory while the projections grow the map. Projecting along grew
+    // the map with them: they are kept for the next evaluation.
+    if (projected < n) std::vector<ChosenEdge>().swap(sc.keyEdge);
     return projected;
 }
 
@@ -282,7 +310,7 @@ void Kelvane::ComposeMatrix(Projection& p, const FaceFrame& r, const Point3* tra
 }
 
 Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const Point3* translation,
-                                  Point3* centre) const {
+                                  Point3* centre, const Matrix3* rotation) const {
     // The frame's own inverse is kept in the record; a moved origin needs a new one.
     Matrix3 m;
     if (translation) {
@@ -293,24 +321,26 @@ Matrix3 Kelvane::ProjectionMatrix(const Projection& p, const FaceFrame& r, const
     } else {
         m = r.frameInv;
     }
-    const float a = angle * 0.0174532924f;
+    const Matrix3 rotateZ = rotation ? *rotation : AngleRotation();
     const Point3 half(p.width / 2.0f, p.height / 2.0f, p.length / 2.0f);
     const Point3 toUnit(1.0f / half.x, 1.0f / half.y, 1.0f / half.z);
     const Point3 offsets(-uOffset, -vOffset, -wOffset);
     if (transformType == 1) {
         m.Translate(offsets);
         *centre = Inverse(m).GetTrans();
-        m.RotateZ(a);
+        m = m * rotateZ;
         if (!mapCenter) m.Translate(-half);
         m.Scale(toUnit, true);
     } else {
-        m.RotateZ(a);
+        m = m * rotateZ;
         if (!mapCenter) m.Translate(-half);
         m.Scale(toUnit, true);
         m.Translate(offsets);
     }
     return m;
 }
+
+Matrix3 Kelvane::AngleRotation() const { return RotateZMatrix(angle * 0.0174532924f); }
 
 Point3 Kelvane::FitExtent(Projection& p, const Point3& boxMin, const Point3& boxMax) const {
     // The box's extent (times "kProp" when fitting with "Prop"); with "Fit" it is the size.
@@ -355,6 +385,14 @@ bool Kelvane::SingleFacesReady(const MNMesh& mesh) const {
 }
 
 size_t Kelvane::LayOutSingleFaces(MNMap& map, int count) {
+    const size_t total = StartPositions(count, map.v.size());
+    // The new vertices' storage gets its pages on threads before the resize writes it.
+    ReserveTouched(map.v, total);
+    map.v.resize(total);
+    return total;
+}
+
+size_t Kelvane::StartPositions(int count, size_t base) {
     // Corner counts summed into start positions: each block's sum on threads, the blocks' starts
     // in order, then each block's positions on threads.
     EvalScratch& sc = Scratch();
@@ -369,7 +407,7 @@ size_t Kelvane::LayOutSingleFaces(MNMap& map, int count) {
             blockStart[static_cast<size_t>(b) + 1] = sum;
         }
     }, 1);
-    blockStart[0] = map.v.size();
+    blockStart[0] = base;
     for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
     ParallelFor(blocks, [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b) {
@@ -381,15 +419,11 @@ size_t Kelvane::LayOutSingleFaces(MNMap& map, int count) {
             }
         }
     }, 1);
-    const size_t total = blockStart[static_cast<size_t>(blocks)];
-    // The new vertices' storage gets its pages on threads before the resize writes it.
-    ReserveTouched(map.v, total);
-    map.v.resize(total);
-    return total;
+    return blockStart[static_cast<size_t>(blocks)];
 }
 
 void Kelvane::ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, int k, size_t centreBase,
-                                const Point3* translation, bool centred, bool markDone) {
+                                const Point3* translation, bool centred, bool markDone, const Matrix3& rotation) {
     EvalScratch& sc = Scratch();
     // Only "Fit" sizes from the face's box.
     Point3 boxMin, boxMax;
@@ -399,7 +433,7 @@ void Kelvane::ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, in
     const Point3 meanCentroid = r.centroid / 1.0f;
     const Point3* origin = translation ? translation : (centred ? &meanCentroid : nullptr);
     Point3 centre;
-    p.tm = ProjectionMatrix(p, r, origin, &centre);
+    p.tm = ProjectionMatrix(p, r, origin, &centre, &rotation);
     if (transformType == 1) mapCenters[centreBase + static_cast<size_t>(k)] = centre;
     MNFace& fc = mesh.f[r.face];
     // Every frame has a face of its own, so each thread marks only its own faces.
@@ -467,11 +501,12 @@ int Kelvane::ProjectSingleFaces(MNMesh& mesh, size_t first, const Point3* transl
         for (int k = begin; k < end; ++k) sc.firstVert[k] = std::max(mesh.f[frames[start + k].face].deg, 0);
     });
     const size_t total = LayOutSingleFaces(map, count);
+    const Matrix3 rotation = AngleRotation();
     const size_t centreBase = mapCenters.size();
     if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
     ParallelFor(count, [&](int begin, int end) {
         for (int k = begin; k < end; ++k)
-            ProjectSingleFace(mesh, map, frames[start + k], k, centreBase, translation, centred, markDone);
+            ProjectSingleFace(mesh, map, frames[start + k], k, centreBase, translation, centred, markDone, rotation);
     });
     CloseUpSingleFaces(mesh, map, start, count, total);
     return n;
