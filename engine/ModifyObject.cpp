@@ -85,24 +85,30 @@ void Kelvane::ReadParams(TimeValue t, Interval& valid) {
 }
 
 void Kelvane::PrepareSelection(MNMesh& mesh, DWORD selLevel) {
-    if (selLevel == MNM_SL_OBJECT)
-        ParallelFor(mesh.FNum(), [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                if (!mesh.f[i].GetFlag(MN_DEAD)) mesh.f[i].SetFlag(MN_SEL);
-        }, 65536);
     // Picks from an older topology may lie outside the mesh: those are skipped.
     for (int fi : pickedFaces)
         if (fi >= 0 && fi < mesh.FNum()) mesh.f[fi].SetFlag(MN_SEL);
     for (int ei : pickedEdges)
         if (ei >= 0 && ei < mesh.ENum()) mesh.e[ei].SetFlag(MN_SEL);
 
+    // The loop edges are marked, then selected; without "Loop" no edge is marked.
     mesh.ClearEFlags(MESH_WORK);
     loopEdges.clear();
-    if (loop) TraceEdgeLoops(mesh, loopAngle, MESH_WORK);
-    mesh.PropegateComponentFlags(MNM_SL_EDGE, MN_SEL, MNM_SL_EDGE, MESH_WORK, FALSE, TRUE);
+    if (loop) {
+        TraceEdgeLoops(mesh, loopAngle, MESH_WORK);
+        mesh.PropegateComponentFlags(MNM_SL_EDGE, MN_SEL, MNM_SL_EDGE, MESH_WORK, FALSE, TRUE);
+    }
 
-    mesh.ClearFFlags(MESH_WORK);
-    mesh.PropegateComponentFlags(MNM_SL_FACE, MESH_WORK, MNM_SL_FACE, MN_SEL, FALSE, TRUE);
+    // One pass over the faces: at object level every live face is selected; the selected faces
+    // are the working ones.
+    const bool whole = selLevel == MNM_SL_OBJECT;
+    ParallelFor(mesh.FNum(), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            MNFace& f = mesh.f[i];
+            if (whole && !f.GetFlag(MN_DEAD)) f.SetFlag(MN_SEL);
+            f.SetFlag(MESH_WORK, f.GetFlag(MN_SEL));
+        }
+    }, 65536);
 }
 
 void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*) {
