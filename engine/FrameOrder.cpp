@@ -125,7 +125,10 @@ void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, b
                 return k[a].orderKey >= 0 && (k[b].orderKey == -1 || k[b].orderKey > k[a].orderKey);
             });
     } else {
-        std::stable_partition(order.begin(), order.end(), [k](int i) { return k[i].edgeSelected; });
+        // Already partitioned (often: no orienting edge selected), the partition leaves it as it is.
+        const auto selected = [k](int i) { return k[i].edgeSelected; };
+        if (!std::is_partitioned(order.begin(), order.end(), selected))
+            std::stable_partition(order.begin(), order.end(), selected);
     }
     if (loop) return;
     const auto blockEnd = std::find_if(order.begin(), order.end(), [k](int i) { return !k[i].edgeSelected; });

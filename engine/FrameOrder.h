@@ -24,6 +24,7 @@ struct FrameSortKey {
     int orderKey = -1;
     float edgeLength = 0.0f;
     bool edgeSelected = false;
+    int corners = 0;  // not an order key: the face's corner count, for laying out its map vertices
 };
 // The same order as OrderFrames, as positions into keys: order[k] is the key that goes k-th.
 void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, bool loop, int lengthRule,

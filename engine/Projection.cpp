@@ -142,6 +142,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
             const int edge = chosen.edge;
             key.orderKey = edge >= 0 && haveLoopEdges ? sc.firstLoopPos[edge] : -1;
             key.edgeSelected = edge >= 0 && mesh.e[edge].GetFlag(MN_SEL);
+            key.corners = std::max(mesh.f[f].deg, 0);
         }
     });
     FramePassOrder(sc.keys, haveLoopEdges, loop != 0, type, sc.order);
@@ -213,7 +214,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
             sc.skipped.assign(static_cast<size_t>(count), 0);
             ParallelFor(count, [&](int begin, int end) {
                 for (int k = begin; k < end; ++k)
-                    sc.firstVert[k] = std::max(mesh.f[sc.keyEdge[sc.order[1 + k]].face].deg, 0);
+                    sc.firstVert[k] = sc.keys[sc.order[1 + k]].corners;
             });
             StartPositions(count, base);
             if (growMap.joinable()) growMap.join();

@@ -373,9 +373,14 @@ bool MNMesh::PrepareMapChannel(int channel) {
     if (map.FNum() == FNum()) return true;
     // A channel without data: one (0, 0, 0) vertex that every corner points at.
     map.ClearAndFree();
-    // Room for the vertex every corner points at and one new vertex per corner of a mapping.
-    size_t corners = 0;
-    for (const MNFace& fc : f) corners += static_cast<size_t>(std::max(fc.deg, 0));
+    // Room for the vertex every corner points at and one new vertex per corner of a mapping;
+    // the corners counted on threads.
+    std::atomic<size_t> corners{0};
+    OnThreads(f.size(), kFlagsPerThread, [&](size_t begin, size_t end) {
+        size_t own = 0;
+        for (size_t i = begin; i < end; ++i) own += static_cast<size_t>(std::max(f[i].deg, 0));
+        corners += own;
+    });
     map.v.reserve(corners + 1);
     map.v.push_back(UVVert(0.0f, 0.0f, 0.0f));
     ResizeFresh(map.f, f.size());
