@@ -100,11 +100,16 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
     // Also their corners, the map vertices that projecting them along appends.
     std::vector<size_t> blockCorners(static_cast<size_t>(blocks), 0);
     forBlocks([&](int b, int f0, int f1) {
+        // Counted in locals: the blocks' counts share cache lines.
+        int faces = 0;
+        size_t corners = 0;
         for (int f = f0; f < f1; ++f)
             if (taken(f)) {
-                ++blockStart[static_cast<size_t>(b) + 1];
-                blockCorners[b] += static_cast<size_t>(std::max(mesh.f[f].deg, 0));
+                ++faces;
+                corners += static_cast<size_t>(std::max(mesh.f[f].deg, 0));
             }
+        blockStart[static_cast<size_t>(b) + 1] = faces;
+        blockCorners[b] = corners;
     });
     for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
     const int n = blockStart[static_cast<size_t>(blocks)];
