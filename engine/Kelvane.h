@@ -7,8 +7,10 @@
 #include "sdk/ParamBlock.h"
 #include "shell/KelvaneInterface.h"
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -257,6 +259,24 @@ private:
     // does it and, once that has made the channel and taken the requests, every other frame is
     // projected on its own right after its record is built. Returns the frames projected.
     int BuildFrames(MNMesh& mesh, bool globalFirst = false, bool projectAlong = false);
+    // A first evaluation's records, one per face, grown on a thread while the selection is
+    // prepared and the mesh copied (see ModifyObject); the frame pass waits for them. Leaving
+    // the evaluation's scope, it is waited for and forgotten.
+    struct FramesGrowth {
+        std::jthread thread;
+        std::exception_ptr failed;
+        int from = 0;  // the records kept from the last evaluation
+        FramesGrowth*& slot;
+        explicit FramesGrowth(FramesGrowth*& s) : slot(s) {}
+        FramesGrowth(const FramesGrowth&) = delete;
+        FramesGrowth& operator=(const FramesGrowth&) = delete;
+        ~FramesGrowth() {
+            if (thread.joinable()) thread.join();
+            slot = nullptr;
+        }
+    };
+    FramesGrowth* framesGrowth_ = nullptr;
+    void StartFramesGrowth(int faces, FramesGrowth& growth);
     void BuildFramesLiteral(MNMesh& mesh);
     // The pass's step at frame i: its group (or the frame alone) boxed, sized, composed and mapped.
     void ProjectGroupAt(MNMesh& mesh, size_t i, bool grouping);

@@ -138,6 +138,13 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
     evalTime_ = t;
     Interval valid = FOREVER;
     ReadParams(t, valid);
+    // At object level every live face gets a frame: a first evaluation grows the records while
+    // the selection is prepared and the mesh copied.
+    FramesGrowth growth(framesGrowth_);
+    const int faceCount = mesh.FNum();
+    if (poly->GetSubselState() == MNM_SL_OBJECT && mapCh >= 1 && mapCh <= 99 &&
+        faceCount - static_cast<int>(frames.size()) >= 65536)
+        StartFramesGrowth(faceCount, growth);
     PrepareSelection(mesh, poly->GetSubselState());
     cachedMesh = mesh;
 

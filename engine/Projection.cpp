@@ -16,6 +16,7 @@
 #include <exception>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -66,13 +67,34 @@ bool Kelvane::MatchSmoothGroups(const MNFace& a, const MNFace& b) const {
 
 TimeValue Kelvane::RequestTime() const { return editIp ? editIp->GetTime() : evalTime_; }
 
+void Kelvane::StartFramesGrowth(int faces, FramesGrowth& growth) {
+    growth.from = static_cast<int>(frames.size());
+    framesGrowth_ = &growth;
+    growth.thread = std::jthread([this, &growth, faces] {
+        try {
+            ReserveTouched(frames, static_cast<size_t>(faces));
+            frames.resize(static_cast<size_t>(faces));
+        } catch (...) {
+            growth.failed = std::current_exception();
+        }
+    });
+}
+
 int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
+    // Records grown ahead: every one from `from` on is fresh.
+    int reusedFrames = static_cast<int>(frames.size());
+    bool grownAhead = false;
+    if (FramesGrowth* ahead = std::exchange(framesGrowth_, nullptr)) {
+        if (ahead->thread.joinable()) ahead->thread.join();
+        if (ahead->failed) std::rethrow_exception(ahead->failed);
+        reusedFrames = ahead->from;
+        grownAhead = true;
+    }
     if (literalScans) {
         BuildFramesLiteral(mesh);
         return 0;
     }
     // Records kept from the last evaluation are reset below; new ones are constructed fresh.
-    const int reusedFrames = static_cast<int>(frames.size());
     mapCenters.clear();
     EvalScratch& sc = Scratch();
     // First position of each edge in the loop edge list, for the frames' order keys (all -1
@@ -118,7 +140,9 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
     // thread is joined before the records are built, or on the way out of an exception.
     std::jthread grow;
     std::exception_ptr growFailed;
-    if (n - reusedFrames >= 16384)
+    if (grownAhead && static_cast<int>(frames.size()) >= n)
+        frames.resize(static_cast<size_t>(n));
+    else if (n - reusedFrames >= 16384)
         grow = std::jthread([&] {
             try {
                 ReserveTouched(frames, static_cast<size_t>(n));
