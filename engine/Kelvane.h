@@ -223,7 +223,8 @@ public:
     // instead of using candidate lists and adjacency, and chains are laid out one element at a time.
     bool literalScans = false;
     // Tests only: items per block of the floods' and the chains' unfolds and of the listed
-    // grouping's threads (0: the usual size), so that small meshes also go through several blocks.
+    // grouping's and the projections' threads (0: the usual size), so that small meshes also go
+    // through several blocks; also the least growth of the frame records grown ahead.
     int unfoldBlock = 0;
     // Tests only: faces per block of the continuity lists and of the weld's corner lists (0: the
     // usual sizes), so that small meshes also have their lists built in several blocks on threads.

@@ -143,7 +143,7 @@ void Kelvane::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode*)
     FramesGrowth growth(framesGrowth_);
     const int faceCount = mesh.FNum();
     if (poly->GetSubselState() == MNM_SL_OBJECT && mapCh >= 1 && mapCh <= 99 &&
-        faceCount - static_cast<int>(frames.size()) >= 65536)
+        faceCount - static_cast<int>(frames.size()) >= (unfoldBlock > 0 ? unfoldBlock : 65536))
         StartFramesGrowth(faceCount, growth);
     PrepareSelection(mesh, poly->GetSubselState());
     cachedMesh = mesh;
