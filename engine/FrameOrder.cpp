@@ -1,6 +1,9 @@
 #include "engine/FrameOrder.h"
 
+#include "engine/ParallelFor.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +18,26 @@ bool EdgeSelected(const MNMesh& mesh, const FaceFrame& f) {
 // Below this many positions a comparison sort is as quick as counting.
 constexpr std::ptrdiff_t kRadixMin = 4096;
 
+// Whether pred(i) holds for any i in begin .. end - 1: the range split over a few threads.
+template <class Pred>
+bool AnyOf(std::ptrdiff_t begin, std::ptrdiff_t end, Pred pred) {
+    std::atomic<bool> found{false};
+    ParallelFor(static_cast<int>(end - begin), [&](int b, int e) {
+        for (int i = b; i < e && !found.load(std::memory_order_relaxed); ++i)
+            if (pred(begin + i)) {
+                found = true;
+                break;
+            }
+    }, 131072);
+    return found;
+}
+
 // Stable sort of positions by an unsigned key, ascending: the key and the position are packed in
 // one word and counted 11 bits at a time from the lowest; a digit every word shares is skipped,
 // and positions already in order are left as they are.
 template <class KeyOf>
 void StableRadixSort(std::vector<int>::iterator first, std::vector<int>::iterator last, KeyOf keyOf) {
-    if (std::is_sorted(first, last, [&keyOf](int x, int y) { return keyOf(x) < keyOf(y); })) return;
+    if (!AnyOf(1, last - first, [&](std::ptrdiff_t i) { return keyOf(first[i]) < keyOf(first[i - 1]); })) return;
     const size_t n = static_cast<size_t>(last - first);
     std::vector<std::uint64_t> a(n), b;
     for (size_t i = 0; i < n; ++i)
@@ -50,7 +67,7 @@ std::uint32_t AscendingLengthKey(float f) {
 // lengths' bits when there are many and none is NaN (NaN orders nothing), else comparing.
 void SortByLength(const FrameSortKey* k, std::vector<int>::iterator first, std::vector<int>::iterator last,
                   int lengthRule) {
-    const bool anyNaN = std::any_of(first, last, [k](int i) { return std::isnan(k[i].edgeLength); });
+    const bool anyNaN = AnyOf(0, last - first, [&](std::ptrdiff_t i) { return std::isnan(k[first[i]].edgeLength); });
     if (last - first >= kRadixMin && !anyNaN) {
         if (lengthRule == 1)
             StableRadixSort(first, last, [k](int i) { return ~AscendingLengthKey(k[i].edgeLength); });
@@ -127,7 +144,9 @@ void FramePassOrder(const std::vector<FrameSortKey>& keys, bool haveLoopEdges, b
     } else {
         // Already partitioned (often: no orienting edge selected), the partition leaves it as it is.
         const auto selected = [k](int i) { return k[i].edgeSelected; };
-        if (!std::is_partitioned(order.begin(), order.end(), selected))
+        const int* o = order.data();
+        if (AnyOf(1, static_cast<std::ptrdiff_t>(order.size()),
+                  [&](std::ptrdiff_t i) { return k[o[i]].edgeSelected && !k[o[i - 1]].edgeSelected; }))
             std::stable_partition(order.begin(), order.end(), selected);
     }
     if (loop) return;

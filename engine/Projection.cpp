@@ -80,7 +80,7 @@ void Kelvane::StartFramesGrowth(int faces, FramesGrowth& growth) {
     });
 }
 
-int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
+int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst, bool projectAlong) {
     // Records grown ahead: every one from `from` on is fresh.
     int reusedFrames = static_cast<int>(frames.size());
     bool grownAhead = false;
@@ -91,6 +91,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         grownAhead = true;
     }
     if (literalScans) {
+        if (clearedFaceFlags) mesh.ClearFFlags(clearedFaceFlags);
         BuildFramesLiteral(mesh);
         return 0;
     }
@@ -125,11 +126,13 @@ int Kelvane::BuildFrames(MNMesh& mesh, bool globalFirst, bool projectAlong) {
         // Counted in locals: the blocks' counts share cache lines.
         int faces = 0;
         size_t corners = 0;
-        for (int f = f0; f < f1; ++f)
+        for (int f = f0; f < f1; ++f) {
+            mesh.f[f].ClearFlag(clearedFaceFlags);
             if (taken(f)) {
                 ++faces;
                 corners += static_cast<size_t>(std::max(mesh.f[f].deg, 0));
             }
+        }
         blockStart[static_cast<size_t>(b) + 1] = faces;
         blockCorners[b] = corners;
     });
@@ -740,10 +743,9 @@ void Kelvane::ProjectGroupAt(MNMesh& mesh, size_t i, bool grouping) {
 }
 
 void Kelvane::ProjectGroups(MNMesh& mesh) {
-    mesh.ClearFFlags(MN_SEL | MESH_DONE);
     const bool grouping = AnyGroupCriterion();
     // Without grouping the frame pass projects the frames as it builds them.
-    const size_t projected = static_cast<size_t>(BuildFrames(mesh, global != 0, !grouping));
+    const size_t projected = static_cast<size_t>(BuildFrames(mesh, MN_SEL | MESH_DONE, global != 0, !grouping));
     // The frame pass put the "Global" frame first already, except in its plain form.
     if (global && literalScans) MoveGlobalFrameFirst(mesh, frames);
     if (grouping && !literalScans) IndexGroupCandidates(mesh);
@@ -815,8 +817,7 @@ void Kelvane::ProjectAllAsOne(MNMesh& mesh) {
 }
 
 void Kelvane::ProjectEachFace(MNMesh& mesh) {
-    mesh.ClearFFlags(MN_SEL | MESH_DONE);
-    BuildFrames(mesh);
+    BuildFrames(mesh, MN_SEL | MESH_DONE);
     std::vector<int>& group = Scratch().group;
     if (global) MoveGlobalFrameFirst(mesh, frames);
     for (size_t i = 0; i < frames.size(); ++i) {
