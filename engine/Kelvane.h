@@ -307,7 +307,9 @@ private:
     // the new vertex count; one face k projected; faces not mapped closed up, and the last sizes.
     bool SingleFacesReady(const MNMesh& mesh) const;
     size_t LayOutSingleFaces(MNMap& map, int count);
-    size_t StartPositions(int count, size_t base);  // the same without the map: returns the end
+    // The same without the map (returns the end); with keyOf, the counts are the corners of
+    // keys keyOf[0 .. count - 1].
+    size_t StartPositions(int count, size_t base, const int* keyOf = nullptr);
     void ProjectSingleFace(MNMesh& mesh, MNMap& map, const FaceFrame& r, int k, size_t centreBase,
                            const Point3* translation, bool centred, bool markDone, const Matrix3& rotation);
     void CloseUpSingleFaces(MNMesh& mesh, MNMap& map, int start, int count, size_t total);

@@ -138,6 +138,27 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
     });
     for (int b = 0; b < blocks; ++b) blockStart[static_cast<size_t>(b) + 1] += blockStart[b];
     const int n = blockStart[static_cast<size_t>(blocks)];
+    // Projecting along into a channel that the first mapping makes afresh (one vertex that
+    // every corner points at, then one per corner in frame order): storage for all of them is
+    // grown, its pages touched and its values set, beside the key pass and the sort; it takes
+    // the channel's vertices' place once the first frame has made the channel.
+    size_t allCorners = 0;
+    for (size_t c : blockCorners) allCorners += c;
+    std::vector<UVVert> freshVerts;
+    std::exception_ptr growFreshFailed;
+    std::jthread growFresh;
+    if (projectAlong && allCorners >= static_cast<size_t>(unfoldBlock > 0 ? unfoldBlock : 65536) && !literalScans) {
+        const MNMap* now = mesh.M(mapCh);
+        if (!now || now->FNum() != faceCount)
+            growFresh = std::jthread([&freshVerts, &growFreshFailed, allCorners] {
+                try {
+                    ReserveTouched(freshVerts, allCorners + 1);
+                    freshVerts.resize(allCorners + 1);
+                } catch (...) {
+                    growFreshFailed = std::current_exception();
+                }
+            });
+    }
     // Fresh records: growing the array touches every new page, a long serial step on a first
     // evaluation, so a large growth runs beside the key pass and the sort (neither reads it). The
     // thread is joined before the records are built, or on the way out of an exception.
@@ -227,11 +248,18 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
             const int count = n - 1;
             // The new map vertices' storage grows beside the start positions' pass.
             const size_t base = map.v.size();
-            size_t total = base - static_cast<size_t>(std::max(mesh.f[frames[0].face].deg, 0));
-            for (size_t c : blockCorners) total += c;
+            const size_t total = base - static_cast<size_t>(std::max(mesh.f[frames[0].face].deg, 0)) + allCorners;
+            if (growFresh.joinable()) growFresh.join();
+            if (growFreshFailed) std::rethrow_exception(growFreshFailed);
+            const bool fresh = freshVerts.size() == total && base <= total;
+            if (fresh) {
+                std::copy(map.v.begin(), map.v.end(), freshVerts.begin());
+                map.v.swap(freshVerts);
+            }
             std::jthread growMap;
             std::exception_ptr growMapFailed;
-            if (total - base >= 65536)
+            if (fresh) {
+            } else if (total - base >= 65536)
                 growMap = std::jthread([&] {
                     try {
                         ReserveTouched(map.v, total);
@@ -244,11 +272,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
                 map.v.resize(total);
             sc.firstVert.resize(static_cast<size_t>(count) + 1);
             sc.skipped.assign(static_cast<size_t>(count), 0);
-            ParallelFor(count, [&](int begin, int end) {
-                for (int k = begin; k < end; ++k)
-                    sc.firstVert[k] = sc.keys[sc.order[1 + k]].corners;
-            });
-            StartPositions(count, base);
+            StartPositions(count, base, sc.order.data() + 1);
             if (growMap.joinable()) growMap.join();
             if (growMapFailed) std::rethrow_exception(growMapFailed);
             const size_t centreBase = mapCenters.size();
@@ -425,9 +449,10 @@ size_t Kelvane::LayOutSingleFaces(MNMap& map, int count) {
     return total;
 }
 
-size_t Kelvane::StartPositions(int count, size_t base) {
-    // Corner counts summed into start positions: each block's sum on threads, the blocks' starts
-    // in order, then each block's positions on threads.
+size_t Kelvane::StartPositions(int count, size_t base, const int* keyOf) {
+    // Corner counts summed into start positions: each block's sum on threads (gathering the
+    // counts from the keys first when keyOf is given), the blocks' starts in order, then each
+    // block's positions on threads.
     EvalScratch& sc = Scratch();
     constexpr int kBlock = 65536;
     const int blocks = (count + kBlock - 1) / kBlock;
@@ -435,8 +460,10 @@ size_t Kelvane::StartPositions(int count, size_t base) {
     ParallelFor(blocks, [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b) {
             size_t sum = 0;
-            for (int k = b * kBlock, end = std::min(count, (b + 1) * kBlock); k < end; ++k)
+            for (int k = b * kBlock, end = std::min(count, (b + 1) * kBlock); k < end; ++k) {
+                if (keyOf) sc.firstVert[k] = sc.keys[keyOf[k]].corners;
                 sum += static_cast<size_t>(sc.firstVert[k]);
+            }
             blockStart[static_cast<size_t>(b) + 1] = sum;
         }
     }, 1);
