@@ -43,6 +43,16 @@ void ReserveTouched(std::vector<T>& items, size_t n) {
     }, 256);
 }
 
+// Runs fn(b) for every block b in 0 .. blocks - 1 on up to `threads` threads, each thread taking
+// the next block no thread has taken, so that a thread slowed by other work does fewer blocks.
+template <class Fn>
+void ForEachBlock(int blocks, int threads, Fn fn) {
+    std::atomic<int> next{0};
+    ParallelFor(std::min(blocks, threads), [&](int, int) {
+        for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) fn(b);
+    }, 1);
+}
+
 // The group box of a face in a frame: the centroid, widened by the face's corners.
 void FaceBox(const MNMesh& mesh, const FaceFrame& r, Point3& min, Point3& max) {
     min = max = r.centroid * r.frameInv;
@@ -115,9 +125,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
     const int blocks = (faceCount + kFaceBlock - 1) / kFaceBlock;
     std::vector<int> blockStart(static_cast<size_t>(blocks) + 1, 0);
     auto forBlocks = [&](auto fn) {
-        ParallelFor(blocks, [&](int b0, int b1) {
-            for (int b = b0; b < b1; ++b) fn(b, b * kFaceBlock, std::min(faceCount, (b + 1) * kFaceBlock));
-        }, 1);
+        ForEachBlock(blocks, blocks, [&](int b) { fn(b, b * kFaceBlock, std::min(faceCount, (b + 1) * kFaceBlock)); });
     };
     auto taken = [&](int f) { return mesh.f[f].GetFlag(MESH_WORK) && !mesh.f[f].GetFlag(MN_DEAD); };
     // Also their corners, the map vertices that projecting them along appends.
@@ -279,13 +287,16 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
             if (transformType == 1) mapCenters.resize(centreBase + static_cast<size_t>(count));
             const Point3* translation = global ? &frames.front().origin : nullptr;
             const Matrix3 rotation = AngleRotation();
-            ParallelFor(count, [&](int begin, int end) {
-                for (int k = begin; k < end; ++k) {
+            // In blocks taken by whichever thread is free, as the work per face varies.
+            const int perBlock = unfoldBlock > 0 ? unfoldBlock : 4096;
+            const int frameBlocks = (count + perBlock - 1) / perBlock;
+            ForEachBlock(frameBlocks, std::max(1, count / (unfoldBlock > 0 ? unfoldBlock : 16384)), [&](int b) {
+                for (int k = b * perBlock, end = std::min(count, (b + 1) * perBlock); k < end; ++k) {
                     build(1 + k);
                     ProjectSingleFace(mesh, map, frames[1 + k], k, centreBase, translation, groupCenter != 0, true,
                                       rotation);
                 }
-            }, unfoldBlock > 0 ? unfoldBlock : 16384);
+            });
             CloseUpSingleFaces(mesh, map, 1, count, total);
             built = projected = n;
         }
