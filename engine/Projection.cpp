@@ -91,16 +91,16 @@ void Kelvane::StartFramesGrowth(int faces, FramesGrowth& growth) {
 }
 
 int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst, bool projectAlong) {
-    // Records grown ahead: every one from `from` on is fresh.
-    int reusedFrames = static_cast<int>(frames.size());
-    bool grownAhead = false;
-    if (FramesGrowth* ahead = std::exchange(framesGrowth_, nullptr)) {
+    // Records grown ahead: every one from `from` on is fresh; waited for before they are built.
+    FramesGrowth* ahead = std::exchange(framesGrowth_, nullptr);
+    const auto finishGrowth = [ahead] {
+        if (!ahead) return;
         if (ahead->thread.joinable()) ahead->thread.join();
         if (ahead->failed) std::rethrow_exception(ahead->failed);
-        reusedFrames = ahead->from;
-        grownAhead = true;
-    }
+    };
+    const int reusedFrames = ahead ? ahead->from : static_cast<int>(frames.size());
     if (literalScans) {
+        finishGrowth();
         if (clearedFaceFlags) mesh.ClearFFlags(clearedFaceFlags);
         BuildFramesLiteral(mesh);
         return 0;
@@ -172,8 +172,16 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
     // thread is joined before the records are built, or on the way out of an exception.
     std::jthread grow;
     std::exception_ptr growFailed;
-    if (grownAhead && static_cast<int>(frames.size()) >= n)
-        frames.resize(static_cast<size_t>(n));
+    if (ahead)
+        grow = std::jthread([&] {
+            try {
+                finishGrowth();
+                if (static_cast<int>(frames.size()) < n) ReserveTouched(frames, static_cast<size_t>(n));
+                frames.resize(static_cast<size_t>(n));
+            } catch (...) {
+                growFailed = std::current_exception();
+            }
+        });
     else if (n - reusedFrames >= 16384)
         grow = std::jthread([&] {
             try {
