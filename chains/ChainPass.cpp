@@ -213,6 +213,6 @@ void Kelvane::ApplyChains(MNMesh& mesh) {
         else LayOutChainPrepared(mesh, *chain);
         ++k;
     }
-    map->CollapseDeadFaces(mesh.f.data(), mesh.FNum());
+    // Empties the dead faces' map faces too.
     map->CollapseDeadVerts(mesh.f.data(), mesh.FNum());
 }
