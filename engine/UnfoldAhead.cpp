@@ -80,8 +80,9 @@ void FinishUnfold(MNMap& map, int face, UnfoldPrep& p) {
 
 namespace {
 
-// FinishUnfold for count prepared links in order.
-void FinishUnfolds(MNMap& map, const UnfoldLink* links, UnfoldPrep* prep, size_t count) {
+// FinishUnfold for count prepared links in order. Kept out of line: inlined into the block loop,
+// the two frames' work overlapped less.
+[[gnu::noinline]] void FinishUnfolds(MNMap& map, const UnfoldLink* links, UnfoldPrep* prep, size_t count) {
     // Each link's frame of the face it unfolds next to is taken one link early, before the link
     // ahead of it moves its face, so that the two frames' long chains of roots and divisions run
     // side by side; when that move changed what the frame was read from, it is taken again.
