@@ -99,11 +99,18 @@ namespace {
 
 }  // namespace
 
-void CopyCoords(const MNMap& map, std::vector<UVVert>& out) {
-    out.resize(map.v.size());
-    ParallelFor(map.VNum(), [&](int begin, int end) {
-        std::copy(map.v.begin() + begin, map.v.begin() + end, out.begin() + begin);
-    }, 262144);
+void TouchPages(std::byte* bytes, size_t size) {
+    constexpr size_t kPage = 4096;
+    ParallelFor(static_cast<int>(size / kPage), [bytes](int begin, int end) {
+        for (int k = begin; k < end; ++k) bytes[static_cast<size_t>(k) * kPage] = std::byte{0};
+    }, 256);
+}
+
+const UVVert* CopyCoords(const MNMap& map, UnfilledRoom<UVVert>& out) {
+    UVVert* to = out.Get(map.v.size());
+    const UVVert* from = map.v.data();
+    ParallelFor(map.VNum(), [&](int begin, int end) { std::copy(from + begin, from + end, to + begin); }, 262144);
+    return to;
 }
 
 void UnfoldInOrder(MNMesh& mesh, int channel, const std::vector<UnfoldLink>& links, UnfoldScratch& scratch) {
@@ -118,21 +125,18 @@ void UnfoldInOrder(MNMesh& mesh, int channel, const UnfoldLink* links, const std
     // With more than one block, the next block is prepared while this one is made: it reads a copy
     // of the coordinates, and what moved since is taken again when its turn comes.
     const UVVert* coords = map->v.data();
-    if (most > block) {
-        CopyCoords(*map, scratch.coords);
-        coords = scratch.coords.data();
-    }
-    for (std::vector<UnfoldPrep>& prep : scratch.prep) prep.resize(std::min(block, most));
+    if (most > block) coords = CopyCoords(*map, scratch.coords);
+    UnfoldPrep* preps[2] = {scratch.prep[0].Get(std::min(block, most)), scratch.prep[1].Get(std::min(block, most))};
     InBlocksPreparedAhead(
         available,
         [&](int buffer, size_t first, size_t count) {
-            std::vector<UnfoldPrep>& prep = scratch.prep[buffer];
+            UnfoldPrep* prep = preps[buffer];
             ParallelFor(static_cast<int>(count), [&](int begin, int end) {
                 for (int i = begin; i < end; ++i) PrepareUnfold(mesh, *map, coords, links[first + i], prep[i]);
             }, kUnfoldPerThread);
         },
         [&](int buffer, size_t first, size_t count) {
-            FinishUnfolds(*map, links + first, scratch.prep[buffer].data(), count);
+            FinishUnfolds(*map, links + first, preps[buffer], count);
         },
         block);
 }
