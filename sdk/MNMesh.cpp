@@ -15,6 +15,8 @@ constexpr size_t kThreadedCopy = 262144;
 // The fewest items a thread takes in a copy, and in a pass over flags.
 constexpr size_t kCopyPerThread = 65536;
 constexpr size_t kFlagsPerThread = 131072;
+// Map channels with fewer vertices and faces than this are cleaned up on the calling thread.
+constexpr size_t kThreadedCollapse = 1048576;
 
 // Runs fn(begin, end) over 0 .. n - 1 in contiguous blocks of at least minPerThread on up to 8
 // threads.
@@ -86,8 +88,9 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     CollapseDeadFaces(faces, numFaces);
     const int count = VNum();
     const size_t nv = v.size(), nf = f.size();
-    // Small channels on the calling thread, large ones on a few (the results are the same).
-    const bool threaded = nv >= kThreadedCopy || nf >= kThreadedCopy;
+    // Small channels on the calling thread, large ones on a few (the results are the same): the
+    // clean-up runs several passes, each starting its threads.
+    const bool threaded = nv >= kThreadedCollapse || nf >= kThreadedCollapse;
     auto run = [threaded](size_t n, size_t minPerThread, auto fn) {
         if (threaded) OnThreads(n, minPerThread, fn);
         else fn(size_t{0}, n);

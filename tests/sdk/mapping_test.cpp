@@ -256,9 +256,9 @@ void CollapsePlainly(MNMap& map, const MNFace* faces, int numFaces) {
 
 }  // namespace
 
-// Random channels, small and large enough to be cleaned on threads: every vertex used, the first
-// left unused (as after a whole mapping), a few or many scattered ones unused, indices outside
-// the channel, dead faces, and a face count below the map's.
+// Random channels, small and large enough (over a million vertices) to be cleaned on threads:
+// every vertex used, the first left unused (as after a whole mapping), a few or many scattered
+// ones unused, indices outside the channel, dead faces, and a face count below the map's.
 TEST(SdkMapCollapse, UnusedVerticesGoAsInAPlainRenumbering) {
     struct Case {
         const char* name;
@@ -269,11 +269,11 @@ TEST(SdkMapCollapse, UnusedVerticesGoAsInAPlainRenumbering) {
     const std::vector<Case> cases = {
         {"small, every vertex used", 40, false, 0, 0, 0, 0},
         {"small, all kinds", 60, true, 100, 50, 100, 5},
-        {"large, every vertex used", 90000, false, 0, 0, 0, 0},
-        {"large, every vertex used, indices outside", 90000, false, 0, 2, 0, 0},
-        {"large, the first vertex unused", 90000, true, 0, 0, 0, 0},
-        {"large, a few scattered unused, dead faces", 90000, true, 2, 1, 2, 7},
-        {"large, many unused", 90000, false, 300, 10, 50, 0},
+        {"large, every vertex used", 280000, false, 0, 0, 0, 0},
+        {"large, every vertex used, indices outside", 280000, false, 0, 2, 0, 0},
+        {"large, the first vertex unused", 280000, true, 0, 0, 0, 0},
+        {"large, a few scattered unused, dead faces", 280000, true, 2, 1, 2, 7},
+        {"large, many unused", 280000, false, 300, 10, 50, 0},
     };
     kvtest::Rng rng(23);
     for (const Case& c : cases) {
