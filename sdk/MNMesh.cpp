@@ -88,18 +88,31 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     CollapseDeadFaces(faces, numFaces);
     const int count = VNum();
     const size_t nv = v.size(), nf = f.size();
-    // Small channels on the calling thread, large ones on a few (the results are the same): the
-    // clean-up runs several passes, each starting its threads.
-    const bool threaded = nv >= kThreadedCollapse || nf >= kThreadedCollapse;
-    auto run = [threaded](size_t n, size_t minPerThread, auto fn) {
-        if (threaded) OnThreads(n, minPerThread, fn);
-        else fn(size_t{0}, n);
-    };
+    if (nv < kThreadedCollapse && nf < kThreadedCollapse) {
+        // A small channel on the calling thread: the used vertices marked, moved down in place (a
+        // vertex's new index is never above its old one) and the corners renumbered.
+        std::vector<int> remap(nv, -1);
+        for (const MNMapFace& mf : f)
+            for (int t : mf.tv)
+                if (t >= 0 && t < count) remap[t] = 0;
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (remap[i] < 0) continue;
+            remap[i] = kept;
+            v[kept++] = v[i];
+        }
+        // Shrunk in size only: the storage stays with the channel.
+        v.resize(static_cast<size_t>(kept));
+        for (MNMapFace& mf : f)
+            for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
+        return;
+    }
+    // A large channel on a few threads, in passes that each start them (the results are the same).
     // The vertices some face uses; whether a face holds an index outside the channel.
     std::unique_ptr<unsigned char[]> used(new unsigned char[nv]);
-    run(nv, kCopyPerThread, [&](size_t begin, size_t end) { std::fill(used.get() + begin, used.get() + end, 0); });
+    OnThreads(nv, kCopyPerThread, [&](size_t begin, size_t end) { std::fill(used.get() + begin, used.get() + end, 0); });
     std::atomic<bool> outside{false};
-    run(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+    OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
         bool own = false;
         for (size_t i = begin; i < end; ++i)
             for (int t : f[i].tv) {
@@ -109,11 +122,10 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
         if (own) outside.store(true, std::memory_order_relaxed);
     });
     // Kept vertices by block of vertices, and where each block's kept vertices go.
-    const size_t blockCount = threaded ? 64 : 1;
-    const size_t block = std::max<size_t>((nv + blockCount - 1) / blockCount, 1);
+    const size_t block = std::max<size_t>((nv + 63) / 64, 1);
     const size_t blocks = (nv + block - 1) / block;
     std::vector<size_t> keptBefore(blocks + 1, 0);
-    run(blocks, 1, [&](size_t begin, size_t end) {
+    OnThreads(blocks, 1, [&](size_t begin, size_t end) {
         for (size_t b = begin; b < end; ++b) {
             const size_t first = b * block, last = std::min(nv, first + block);
             keptBefore[b + 1] = static_cast<size_t>(std::count(used.get() + first, used.get() + last, 1));
@@ -124,7 +136,7 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     if (kept == nv) {
         // Every vertex is used: each keeps its index, and only indices outside the channel change.
         if (outside.load())
-            run(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+            OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     for (int& t : f[i].tv)
                         if (t < 0 || t >= count) t = -1;
@@ -143,7 +155,7 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
         const size_t n = from < last ? static_cast<size_t>(std::count(used.get() + from, used.get() + last, 1)) : 0;
         asideBefore[b + 1] = asideBefore[b] + n;
     }
-    if (!threaded || asideBefore[blocks] > nv / 8) {
+    if (asideBefore[blocks] > nv / 8) {
         int next = 0;
         for (size_t i = 0; i < nv; ++i) {
             remap[i] = used[i] ? next : -1;
@@ -176,7 +188,7 @@ void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
     }
     // Shrunk in size only: the storage stays with the channel.
     v.resize(kept);
-    run(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+    OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (int& t : f[i].tv) t = (t >= 0 && t < count) ? remap[t] : -1;
     });
