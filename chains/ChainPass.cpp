@@ -136,10 +136,7 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
     const size_t steps = static_cast<size_t>(std::max(chain.Count() - 1, 0));
     const size_t block = unfoldBlock > 0 ? static_cast<size_t>(unfoldBlock) : kUnfoldBlock;
     const UVVert* coords = map->v.data();
-    if (steps > block) {
-        CopyCoords(*map, sc.floodUnfold.coords);
-        coords = sc.floodUnfold.coords.data();
-    }
+    if (steps > block) coords = CopyCoords(*map, sc.floodUnfold.coords);
     for (std::vector<EvalScratch::ChainPrep>& prep : sc.chainPrep) prep.resize(std::min(block, steps));
     InBlocksPreparedAhead(
         [steps](size_t n) { return std::min(n, steps); },
@@ -213,6 +210,6 @@ void Kelvane::ApplyChains(MNMesh& mesh) {
         else LayOutChainPrepared(mesh, *chain);
         ++k;
     }
-    map->CollapseDeadFaces(mesh.f.data(), mesh.FNum());
+    // Empties the dead faces' map faces too.
     map->CollapseDeadVerts(mesh.f.data(), mesh.FNum());
 }

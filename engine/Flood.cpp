@@ -100,31 +100,11 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
     EvalScratch& sc = Scratch();
     const int n = static_cast<int>(frames.size());
     const int faceCount = mesh.FNum();
-    std::vector<int>& faceOf = sc.faceOfFrame;
-    std::vector<int>& of = sc.frameOfFace;
-    faceOf.resize(static_cast<size_t>(n));
-    // Reading one field of each large record is what costs here: spread over threads.
-    ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) faceOf[i] = frames[i].face;
-    });
-    of.assign(static_cast<size_t>(faceCount), -1);
-    for (int i = 0; i < n; ++i) {
-        const int f = faceOf[i];
-        if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
-    }
-    // The reached marks by face, in a compact array: the faces' own flags are cleared after the
-    // floods, so they are neither read nor written here. Every buffer the listing writes is sized
-    // here: each face is joined once, so there are fewer links than frames.
-    std::vector<char>& done = sc.floodDone;
-    done.assign(static_cast<size_t>(faceCount), 0);
+    // The links are sized here, before this thread reads them: each face is joined once, so there
+    // are fewer links than frames. What only the listing reads is made on its own thread, while
+    // this one copies the coordinates and sizes the preparations.
     std::vector<UnfoldLink>& links = sc.floodLinks;
     links.resize(static_cast<size_t>(n));
-    std::vector<int>& joined = sc.floodJoined;
-    std::vector<EvalScratch::FloodStep>& stack = sc.floodStack;
-    joined.clear();
-    stack.clear();
-    joined.reserve(static_cast<size_t>(n));
-    stack.reserve(static_cast<size_t>(n) + 1);
     std::mutex mutex;
     std::condition_variable listed;
     size_t published = 0;
@@ -141,6 +121,28 @@ void Kelvane::FloodUnfoldAll(MNMesh& mesh) {
     std::thread lister([&] {
         size_t count = 0;
         try {
+            std::vector<int>& faceOf = sc.faceOfFrame;
+            std::vector<int>& of = sc.frameOfFace;
+            faceOf.resize(static_cast<size_t>(n));
+            // Reading one field of each large record is what costs here: spread over threads.
+            ParallelFor(n, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) faceOf[i] = frames[i].face;
+            });
+            of.assign(static_cast<size_t>(faceCount), -1);
+            for (int i = 0; i < n; ++i) {
+                const int f = faceOf[i];
+                if (f >= 0 && f < faceCount && of[f] < 0) of[f] = i;
+            }
+            // The reached marks by face, in a compact array: the faces' own flags are cleared
+            // after the floods, so they are neither read nor written here.
+            std::vector<char>& done = sc.floodDone;
+            done.assign(static_cast<size_t>(faceCount), 0);
+            std::vector<int>& joined = sc.floodJoined;
+            std::vector<EvalScratch::FloodStep>& stack = sc.floodStack;
+            joined.clear();
+            stack.clear();
+            joined.reserve(static_cast<size_t>(n));
+            stack.reserve(static_cast<size_t>(n) + 1);
             // A face's neighbours with a frame, each once with the first of its edges that joins
             // them (the edge SharedEdge finds), in frame order (the order a scan of every frame
             // meets them); faces already reached left out (none is reached while listing).

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // One unfold of a flood: face moved next to from, across their shared edge.
@@ -53,14 +55,39 @@ void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, 
     }
 }
 
+// Writes a byte on each page of new storage, on several threads for large storage.
+void TouchPages(std::byte* bytes, size_t size);
+// Room for items that need no construction, each written before it is read, kept across uses.
+// New room gets its pages on several threads instead of being filled on one.
+template <class T>
+class UnfilledRoom {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    // Room for at least n items.
+    T* Get(size_t n) {
+        if (n > capacity_) {
+            bytes_.reset();
+            capacity_ = 0;
+            bytes_.reset(new std::byte[n * sizeof(T)]);
+            capacity_ = n;
+            TouchPages(bytes_.get(), n * sizeof(T));
+        }
+        return reinterpret_cast<T*>(bytes_.get());
+    }
+
+private:
+    std::unique_ptr<std::byte[]> bytes_;
+    size_t capacity_ = 0;
+};
 // Buffers UnfoldInOrder reuses: two blocks of preparations and the copy of the coordinates the
 // preparations read while earlier unfolds move them.
 struct UnfoldScratch {
-    std::vector<UnfoldPrep> prep[2];
-    std::vector<UVVert> coords;
+    UnfilledRoom<UnfoldPrep> prep[2];
+    UnfilledRoom<UVVert> coords;
 };
-// A copy of the map's coordinates, made on several threads.
-void CopyCoords(const MNMap& map, std::vector<UVVert>& out);
+// A copy of the map's coordinates, made on several threads; answers where it is.
+const UVVert* CopyCoords(const MNMap& map, UnfilledRoom<UVVert>& out);
 // UnfoldFaceAcross for each link in order, with the same result. A face's own frame is taken
 // ahead; when its coordinates have moved since (a map vertex it shares with a face moved before
 // it), it is taken again.

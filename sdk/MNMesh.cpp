@@ -3,37 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <utility>
-
-void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
-    const int n = std::min(numFaces, FNum());
-    for (int i = 0; i < n; ++i) {
-        if (!faces[i].GetFlag(MN_DEAD)) continue;
-        f[i].deg = 0;
-        f[i].tv.clear();
-    }
-}
-
-void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
-    CollapseDeadFaces(faces, numFaces);
-    const int count = VNum();
-    std::vector<int> remap(v.size(), -1);
-    for (const MNMapFace& mf : f)
-        for (int t : mf.tv)
-            if (t >= 0 && t < count) remap[t] = 0;
-    // The kept vertices move down in place: a vertex's new index is never above its old one.
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        if (remap[i] < 0) continue;
-        remap[i] = kept;
-        v[kept++] = v[i];
-    }
-    // Shrunk in size only: the storage stays with the channel.
-    v.resize(static_cast<size_t>(kept));
-    for (MNMapFace& mf : f)
-        for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
-}
 
 namespace {
 
@@ -43,6 +15,8 @@ constexpr size_t kThreadedCopy = 262144;
 // The fewest items a thread takes in a copy, and in a pass over flags.
 constexpr size_t kCopyPerThread = 65536;
 constexpr size_t kFlagsPerThread = 131072;
+// Map channels with fewer vertices and faces than this are cleaned up on the calling thread.
+constexpr size_t kThreadedCollapse = 1048576;
 
 // Runs fn(begin, end) over 0 .. n - 1 in contiguous blocks of at least minPerThread on up to 8
 // threads.
@@ -96,6 +70,129 @@ void CopyItems(std::vector<T>& dst, const std::vector<T>& src) {
 }
 
 }  // namespace
+
+void MNMap::CollapseDeadFaces(const MNFace* faces, int numFaces) {
+    const size_t n = static_cast<size_t>(std::max(std::min(numFaces, FNum()), 0));
+    auto collapse = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (!faces[i].GetFlag(MN_DEAD)) continue;
+            f[i].deg = 0;
+            f[i].tv.clear();
+        }
+    };
+    if (n < kThreadedCopy) collapse(0, n);
+    else OnThreads(n, kFlagsPerThread, collapse);
+}
+
+void MNMap::CollapseDeadVerts(const MNFace* faces, int numFaces) {
+    CollapseDeadFaces(faces, numFaces);
+    const int count = VNum();
+    const size_t nv = v.size(), nf = f.size();
+    if (nv < kThreadedCollapse && nf < kThreadedCollapse) {
+        // A small channel on the calling thread: the used vertices marked, moved down in place (a
+        // vertex's new index is never above its old one) and the corners renumbered.
+        std::vector<int> remap(nv, -1);
+        for (const MNMapFace& mf : f)
+            for (int t : mf.tv)
+                if (t >= 0 && t < count) remap[t] = 0;
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (remap[i] < 0) continue;
+            remap[i] = kept;
+            v[kept++] = v[i];
+        }
+        // Shrunk in size only: the storage stays with the channel.
+        v.resize(static_cast<size_t>(kept));
+        for (MNMapFace& mf : f)
+            for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
+        return;
+    }
+    // A large channel on a few threads, in passes that each start them (the results are the same).
+    // The vertices some face uses; whether a face holds an index outside the channel.
+    std::unique_ptr<unsigned char[]> used(new unsigned char[nv]);
+    OnThreads(nv, kCopyPerThread, [&](size_t begin, size_t end) { std::fill(used.get() + begin, used.get() + end, 0); });
+    std::atomic<bool> outside{false};
+    OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+        bool own = false;
+        for (size_t i = begin; i < end; ++i)
+            for (int t : f[i].tv) {
+                if (t >= 0 && t < count) std::atomic_ref<unsigned char>(used[t]).store(1, std::memory_order_relaxed);
+                else own = true;
+            }
+        if (own) outside.store(true, std::memory_order_relaxed);
+    });
+    // Kept vertices by block of vertices, and where each block's kept vertices go.
+    const size_t block = std::max<size_t>((nv + 63) / 64, 1);
+    const size_t blocks = (nv + block - 1) / block;
+    std::vector<size_t> keptBefore(blocks + 1, 0);
+    OnThreads(blocks, 1, [&](size_t begin, size_t end) {
+        for (size_t b = begin; b < end; ++b) {
+            const size_t first = b * block, last = std::min(nv, first + block);
+            keptBefore[b + 1] = static_cast<size_t>(std::count(used.get() + first, used.get() + last, 1));
+        }
+    });
+    for (size_t b = 0; b < blocks; ++b) keptBefore[b + 1] += keptBefore[b];
+    const size_t kept = keptBefore[blocks];
+    if (kept == nv) {
+        // Every vertex is used: each keeps its index, and only indices outside the channel change.
+        if (outside.load())
+            OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    for (int& t : f[i].tv)
+                        if (t < 0 || t >= count) t = -1;
+            });
+        return;
+    }
+    // A kept vertex's new index is its count of kept vertices before it. The kept vertices move
+    // down in place: a vertex's new index is never above its old one, so a block moving in order
+    // overwrites only what it has read already, or what a block before it has yet to read: the
+    // kept vertices of a block at or past where the next block's go are set aside first.
+    std::unique_ptr<int[]> remap(new int[nv]);  // every entry is written below
+    auto asideFrom = [&](size_t b) { return std::max(b * block, keptBefore[b + 1]); };
+    std::vector<size_t> asideBefore(blocks + 1, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t from = asideFrom(b), last = std::min(nv, (b + 1) * block);
+        const size_t n = from < last ? static_cast<size_t>(std::count(used.get() + from, used.get() + last, 1)) : 0;
+        asideBefore[b + 1] = asideBefore[b] + n;
+    }
+    if (asideBefore[blocks] > nv / 8) {
+        int next = 0;
+        for (size_t i = 0; i < nv; ++i) {
+            remap[i] = used[i] ? next : -1;
+            if (used[i]) v[next++] = v[i];
+        }
+    } else {
+        std::vector<UVVert> aside(asideBefore[blocks]);
+        OnThreads(blocks, 1, [&](size_t begin, size_t end) {
+            for (size_t b = begin; b < end; ++b) {
+                size_t k = asideBefore[b];
+                for (size_t i = asideFrom(b), last = std::min(nv, (b + 1) * block); i < last; ++i)
+                    if (used[i]) aside[k++] = v[i];
+            }
+        });
+        OnThreads(blocks, 1, [&](size_t begin, size_t end) {
+            for (size_t b = begin; b < end; ++b) {
+                const size_t from = asideFrom(b);
+                size_t k = asideBefore[b];
+                int next = static_cast<int>(keptBefore[b]);
+                for (size_t i = b * block, last = std::min(nv, (b + 1) * block); i < last; ++i) {
+                    if (!used[i]) {
+                        remap[i] = -1;
+                        continue;
+                    }
+                    remap[i] = next;
+                    v[next++] = i < from ? v[i] : aside[k++];
+                }
+            }
+        });
+    }
+    // Shrunk in size only: the storage stays with the channel.
+    v.resize(kept);
+    OnThreads(nf, kFlagsPerThread, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (int& t : f[i].tv) t = (t >= 0 && t < count) ? remap[t] : -1;
+    });
+}
 
 MNMesh& MNMesh::operator=(const MNMesh& o) {
     if (this == &o) return *this;

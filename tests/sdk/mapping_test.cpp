@@ -2,9 +2,11 @@
 // unused map vertices.
 #include "sdk/MNMesh.h"
 #include "support/MeshBuilders.h"
+#include "support/ResultDump.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <set>
 #include <string>
@@ -227,4 +229,83 @@ TEST(SdkMapCollapse, DeadFacesEmptyInPlaceThenUnusedVerticesGo) {
     EXPECT_EQ(map.F(2)->tv, (std::vector<int>{0, 1, 2, 3}));
     for (int f : {0, 2})
         for (int c = 0; c < 4; ++c) EXPECT_EQ(Corner(map, f, c), uv[f][c]) << "face " << f << " corner " << c;
+}
+
+namespace {
+
+// The clean-up as plainly stated: dead faces emptied, then the used vertices kept in order and
+// every index renumbered (-1 for one outside the channel).
+void CollapsePlainly(MNMap& map, const MNFace* faces, int numFaces) {
+    for (int i = 0; i < std::min(numFaces, map.FNum()); ++i)
+        if (faces[i].GetFlag(MN_DEAD)) map.f[i] = MNMapFace();
+    const int count = map.VNum();
+    std::vector<int> remap(map.v.size(), -1);
+    for (const MNMapFace& mf : map.f)
+        for (int t : mf.tv)
+            if (t >= 0 && t < count) remap[t] = 0;
+    std::vector<UVVert> kept;
+    for (int i = 0; i < count; ++i)
+        if (remap[i] >= 0) {
+            remap[i] = static_cast<int>(kept.size());
+            kept.push_back(map.v[i]);
+        }
+    map.v = kept;
+    for (MNMapFace& mf : map.f)
+        for (int& t : mf.tv) t = (t >= 0 && t < count) ? remap[t] : -1;
+}
+
+}  // namespace
+
+// Random channels, small and large enough (over a million vertices) to be cleaned on threads:
+// every vertex used, the first left unused (as after a whole mapping), a few or many scattered
+// ones unused, indices outside the channel, dead faces, and a face count below the map's.
+TEST(SdkMapCollapse, UnusedVerticesGoAsInAPlainRenumbering) {
+    struct Case {
+        const char* name;
+        int faces;
+        bool firstUnused;
+        int scatterPerMille, outsidePerMille, deadPerMille, fewerFaces;
+    };
+    const std::vector<Case> cases = {
+        {"small, every vertex used", 40, false, 0, 0, 0, 0},
+        {"small, all kinds", 60, true, 100, 50, 100, 5},
+        {"large, every vertex used", 280000, false, 0, 0, 0, 0},
+        {"large, every vertex used, indices outside", 280000, false, 0, 2, 0, 0},
+        {"large, the first vertex unused", 280000, true, 0, 0, 0, 0},
+        {"large, a few scattered unused, dead faces", 280000, true, 2, 1, 2, 7},
+        {"large, many unused", 280000, false, 300, 10, 50, 0},
+    };
+    kvtest::Rng rng(23);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MNFace> meshFaces(static_cast<size_t>(c.faces));
+        MNMap map;
+        map.f.resize(static_cast<size_t>(c.faces));
+        int next = c.firstUnused ? 1 : 0;
+        for (MNMapFace& mf : map.f) {
+            mf.deg = 3 + rng.Below(3);  // degree 5 keeps its corners on the heap
+            for (int k = 0; k < mf.deg; ++k) mf.tv.push_back(next++);
+        }
+        map.v.resize(static_cast<size_t>(next));
+        for (UVVert& p : map.v) p = UVVert(rng.Unit(), rng.Unit(), rng.Unit());
+        for (MNMapFace& mf : map.f)
+            for (int& t : mf.tv) {
+                if (rng.Below(1000) < c.scatterPerMille) t = rng.Below(next);
+                if (rng.Below(1000) < c.outsidePerMille) t = rng.Below(2) ? -1 - rng.Below(5) : next + rng.Below(5);
+            }
+        for (MNFace& fc : meshFaces)
+            if (rng.Below(1000) < c.deadPerMille) fc.SetFlag(MN_DEAD);
+        const int numFaces = c.faces - c.fewerFaces;
+
+        MNMap expected = map;
+        CollapsePlainly(expected, meshFaces.data(), numFaces);
+        map.CollapseDeadVerts(meshFaces.data(), numFaces);
+        ASSERT_EQ(map.VNum(), expected.VNum());
+        EXPECT_TRUE(map.v == expected.v);
+        ASSERT_EQ(map.FNum(), expected.FNum());
+        for (int i = 0; i < map.FNum(); ++i) {
+            ASSERT_EQ(map.f[i].deg, expected.f[i].deg) << "face " << i;
+            ASSERT_EQ(map.f[i].tv, expected.f[i].tv) << "face " << i;
+        }
+    }
 }
