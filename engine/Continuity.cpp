@@ -524,6 +524,8 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         Step steps[kRing];
         const MNMap* map = mesh.M(mapCh);
         size_t found = 0, aligned = 0;
+        const long faceCount = static_cast<long>(sc.eventBegin.size()) - 1;
+        long lastStride = 0;
         auto align = [&] {
             if (map && aligned + kLag / 2 < found) {
                 const int to = steps[(aligned + kLag / 2) % kRing].to;
@@ -549,6 +551,15 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             }
             // The neighbour's events are searched next: they are asked for now.
             __builtin_prefetch(EventsBegin(sc, jFace));
+            // A walk over a regularly numbered mesh keeps its step in face numbers: while it does,
+            // the lists of the faces further along are asked for (a wrong guess costs one read).
+            const long stride = static_cast<long>(jFace) - cur;
+            if (stride == lastStride) {
+                const long near = jFace + 4 * stride, far = jFace + 8 * stride;
+                if (far >= 0 && far < faceCount) __builtin_prefetch(&sc.eventBegin[static_cast<size_t>(far)]);
+                if (near >= 0 && near < faceCount) __builtin_prefetch(EventsBegin(sc, static_cast<int>(near)));
+            }
+            lastStride = stride;
             steps[found++ % kRing] = {cur, jFace, ca, cb};
             if (map && jFace < map->FNum()) __builtin_prefetch(&map->f[jFace]);
             __builtin_prefetch(&sc.faceAxes[jFace], 1);
