@@ -274,14 +274,12 @@ void CandidateEvents(const MNMesh& mesh, const Conditions& c, int aFace, int aEd
     }
 }
 
-// The events of a face: end of its range in its block.
+// The events of a face: its range in its block.
 const Event* EventsEnd(const EvalScratch& sc, int f) {
-    const std::vector<Event>& chunk = sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)];
-    if (((f + 1) & ((1 << sc.eventShift) - 1)) == 0) return chunk.data() + chunk.size();
-    return chunk.data() + sc.eventBegin[f + 1];
+    return sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)].data() + sc.faceAxes[f].eventEnd;
 }
 const Event* EventsBegin(const EvalScratch& sc, int f) {
-    return sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)].data() + sc.eventBegin[f];
+    return sc.eventChunks[static_cast<size_t>(f >> sc.eventShift)].data() + sc.faceAxes[f].eventBegin;
 }
 
 // The search of the walk from face aFace: its events replayed on the slots, neighbours already
@@ -348,7 +346,8 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                 shared.store(true, std::memory_order_relaxed);
                 continue;
             }
-            sc.faceAxes[fr.face] = {fr.axisX, fr.axisY};
+            sc.faceAxes[fr.face].x = fr.axisX;
+            sc.faceAxes[fr.face].y = fr.axisY;
             sc.faceEdge[fr.face] = fr.edge;
         }
     }, minPerThread);
@@ -396,7 +395,6 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
     // its own left out. The blocks of faces are independent, so they are built on threads.
     sc.faceReached.assign((static_cast<size_t>(fn) + 63) / 64, 0);
     sc.faceDead.assign(sc.faceReached.size(), 0);
-    sc.eventBegin.resize(static_cast<size_t>(fn) + 1);
     const int block = 1 << sc.eventShift;
     const int chunks = (fn + block - 1) / block;
     sc.eventChunks.resize(static_cast<size_t>(chunks));
@@ -424,7 +422,8 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                     }
                     if (mesh.f[f].GetFlag(MESH_DONE)) reachedBits |= uint64_t{1} << (f % 64);
                     if (mesh.f[f].GetFlag(MN_DEAD)) deadBits |= uint64_t{1} << (f % 64);
-                    sc.eventBegin[f] = static_cast<int>(out.size());
+                    EvalScratch::Axes& range = sc.faceAxes[f];
+                    range.eventBegin = range.eventEnd = static_cast<int>(out.size());
                     const int a = frameOf[f];
                     if (a < 0) continue;
                     around.clear();
@@ -452,8 +451,8 @@ void Kelvane::IndexFramesByVertex(const MNMesh& mesh) {
                         last = b.frame;
                         CandidateEvents(mesh, cond, f, aEdge, b.face, b.edge, out);
                     }
+                    range.eventEnd = static_cast<int>(out.size());
                 }
-                if (f1 == fn) sc.eventBegin[fn] = static_cast<int>(out.size());
             }
             flush();
         },
@@ -524,7 +523,7 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
         Step steps[kRing];
         const MNMap* map = mesh.M(mapCh);
         size_t found = 0, aligned = 0;
-        const long faceCount = static_cast<long>(sc.eventBegin.size()) - 1;
+        const long faceCount = static_cast<long>(sc.faceAxes.size());
         long lastStride = 0;
         auto align = [&] {
             if (map && aligned + kLag / 2 < found) {
@@ -556,7 +555,7 @@ void Kelvane::PropagateContinuity(MNMesh& mesh, int d, int level, bool check) {
             const long stride = static_cast<long>(jFace) - cur;
             if (stride == lastStride) {
                 const long near = jFace + 4 * stride, far = jFace + 8 * stride;
-                if (far >= 0 && far < faceCount) __builtin_prefetch(&sc.eventBegin[static_cast<size_t>(far)]);
+                if (far >= 0 && far < faceCount) __builtin_prefetch(&sc.faceAxes[static_cast<size_t>(far)]);
                 if (near >= 0 && near < faceCount) __builtin_prefetch(EventsBegin(sc, static_cast<int>(near)));
             }
             lastStride = stride;

@@ -78,8 +78,11 @@ struct EvalScratch {
     struct Neighbour {
         int frame, face, edge;
     };
-    struct Axes {
+    // A face's axes, with the range of its events in its block beside them: one step of the walk
+    // reads one record of the face (a 1M-face walk is bound by the pages it touches).
+    struct alignas(32) Axes {
         Point3 x, y;
+        int eventBegin = 0, eventEnd = 0;
     };
     // One slot write of the search: the neighbour on face `face` offers corners (cornerA,
     // cornerB) for slot `slot`. kind: ContinuityReturn ends the search with it, else it is written
@@ -95,12 +98,11 @@ struct EvalScratch {
     std::vector<int> vertexFaceStart;  // building the lists: the faces around each vertex
     std::vector<int> vertexFaces;
     std::vector<int> vertexFill;
-    // The events of face f are eventChunks[f >> eventShift] from eventBegin[f] to the next face's
-    // begin in the same block (or the block's end); blocks are built on separate threads.
+    // The events of face f are eventChunks[f >> eventShift] from faceAxes[f].eventBegin to its
+    // eventEnd; blocks are built on separate threads.
     static constexpr int kEventShift = 14;  // the usual block: 16384 faces
     int eventShift = kEventShift;
     std::vector<std::vector<ContinuityEvent>> eventChunks;
-    std::vector<int> eventBegin;
     std::vector<int> faceFrame;  // the frame of each face, or -1
     std::vector<int> faceEdge;   // the orienting edge of each face's frame
     std::vector<Point3> edgeDir;  // building the lists: the direction of each edge
