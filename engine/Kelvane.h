@@ -256,9 +256,10 @@ private:
         Matrix3 tm;
     };
     // Builds the frames in pass order, first clearing clearedFaceFlags on every face; with
-    // globalFirst the frame "Global" puts first is built first. With projectAlong (a pass without grouping) the first frame is projected as the pass
-    // does it and, once that has made the channel and taken the requests, every other frame is
-    // projected on its own right after its record is built. Returns the frames projected.
+    // globalFirst the frame "Global" puts first is built first. With projectAlong (a pass without
+    // grouping) the first frame is projected as the pass does it and, once that has made the
+    // channel and taken the requests, every other frame is projected on its own right after its
+    // record is built. Returns the frames projected.
     int BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags = 0, bool globalFirst = false, bool projectAlong = false);
     // A first evaluation's records, one per face, grown on a thread while the selection is
     // prepared and the mesh copied (see ModifyObject); the frame pass waits for them. Leaving
