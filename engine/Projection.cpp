@@ -274,8 +274,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
             }
             std::jthread growMap;
             std::exception_ptr growMapFailed;
-            if (fresh) {
-            } else if (total - base >= 65536)
+            if (!fresh && total - base >= 65536)
                 growMap = std::jthread([&] {
                     try {
                         ReserveTouched(map.v, total);
@@ -284,7 +283,7 @@ int Kelvane::BuildFrames(MNMesh& mesh, DWORD clearedFaceFlags, bool globalFirst,
                         growMapFailed = std::current_exception();
                     }
                 });
-            else
+            else if (!fresh)
                 map.v.resize(total);
             sc.firstVert.resize(static_cast<size_t>(count) + 1);
             sc.skipped.assign(static_cast<size_t>(count), 0);
