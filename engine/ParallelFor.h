@@ -2,6 +2,7 @@
 // loops run on the calling thread. Each iteration must write only what belongs to it.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -22,4 +23,14 @@ void ParallelFor(int n, Fn fn, int minPerThread = 16384) {
     }
     fn(0, std::min(n, block));
     for (std::thread& th : pool) th.join();
+}
+
+// Writes a byte on each page of new storage, on several threads for large storage, so that the
+// page faults of a large first write are not all taken on one thread.
+inline void TouchPages(void* storage, size_t size) {
+    constexpr size_t kPage = 4096;
+    auto* bytes = static_cast<unsigned char*>(storage);
+    ParallelFor(static_cast<int>(size / kPage), [bytes](int begin, int end) {
+        for (int k = begin; k < end; ++k) *static_cast<volatile unsigned char*>(bytes + static_cast<size_t>(k) * kPage) = 0;
+    }, 256);
 }

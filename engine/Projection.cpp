@@ -34,13 +34,8 @@ template <class T>
 void ReserveTouched(std::vector<T>& items, size_t n) {
     if (n <= items.size()) return;
     items.reserve(n);
-    constexpr size_t kPage = 4096;
-    auto* spare = reinterpret_cast<unsigned char*>(items.data()) + items.size() * sizeof(T);
-    const size_t bytes = (n - items.size()) * sizeof(T);
-    const int pages = static_cast<int>(bytes / kPage);
-    ParallelFor(pages, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) *static_cast<volatile unsigned char*>(spare + k * kPage) = 0;
-    }, 256);
+    TouchPages(reinterpret_cast<unsigned char*>(items.data()) + items.size() * sizeof(T),
+               (n - items.size()) * sizeof(T));
 }
 
 // Runs fn(b) for every block b in 0 .. blocks - 1 on up to `threads` threads, each thread taking

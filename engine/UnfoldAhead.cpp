@@ -99,13 +99,6 @@ namespace {
 
 }  // namespace
 
-void TouchPages(std::byte* bytes, size_t size) {
-    constexpr size_t kPage = 4096;
-    ParallelFor(static_cast<int>(size / kPage), [bytes](int begin, int end) {
-        for (int k = begin; k < end; ++k) bytes[static_cast<size_t>(k) * kPage] = std::byte{0};
-    }, 256);
-}
-
 const UVVert* CopyCoords(const MNMap& map, UnfilledRoom<UVVert>& out) {
     UVVert* to = out.Get(map.v.size());
     const UVVert* from = map.v.data();

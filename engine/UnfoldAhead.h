@@ -2,6 +2,7 @@
 // several threads: the links of a flood, and blocks prepared beside the unfolds of the block before.
 #pragma once
 #include "engine/FaceFrame.h"
+#include "engine/ParallelFor.h"
 #include "engine/Unfold.h"
 
 #include <algorithm>
@@ -55,8 +56,6 @@ void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, 
     }
 }
 
-// Writes a byte on each page of new storage, on several threads for large storage.
-void TouchPages(std::byte* bytes, size_t size);
 // Room for items that need no construction, each written before it is read, kept across uses.
 // New room gets its pages on several threads instead of being filled on one.
 template <class T>
