@@ -1,5 +1,6 @@
 #include "host/ObjFile.h"
 
+#include "host/EchoText.h"
 #include "host/MtlLibraries.h"
 #include "host/ObjLineSplit.h"
 #include "host/ObjTokens.h"
@@ -24,15 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Quotes a token for a message, cut short and with control bytes shown as '?'.
-std::string Quote(std::string_view s) {
-    std::string out = "'";
-    for (std::size_t i = 0; i < s.size() && i < 40; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (s.size() > 40) out += "...";
-    return out + "'";
-}
+std::string Quote(std::string_view s) { return "'" + ClipText(s) + "'"; }
 
 // Reads a plain decimal ("-12.375": digits, at most one point, no exponent) of at most 15 digits
 // that starts at p, exactly as from_chars reads it: the digits and the power of ten are exact
