@@ -13,7 +13,9 @@ enum : int {
     IDC_THRESHOLD_SPIN = 1140,
 };
 
-void EnableContinuity(HWND hWnd) {
+}  // namespace
+
+void EnableContinuityControls(HWND hWnd) {
     const bool on = IsChecked(hWnd, IDC_CONTINUITY);
     EnableItem(hWnd, IDC_USE_GROUP, on);
     SpinnerRef(hWnd, IDC_THRESHOLD_SPIN).Enable(on);
@@ -21,16 +23,14 @@ void EnableContinuity(HWND hWnd) {
     EnableCustEdit(hWnd, IDC_LEVEL_EDIT, on && !IsChecked(hWnd, IDC_USE_GROUP));
 }
 
-}  // namespace
-
 INT_PTR ContinuityDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) {
-        EnableContinuity(hWnd);
+        EnableContinuityControls(hWnd);
         return TRUE;
     }
     if (msg != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
-    case IDC_CONTINUITY: EnableContinuity(hWnd); break;
+    case IDC_CONTINUITY: EnableContinuityControls(hWnd); break;
     case IDC_USE_GROUP: EnableCustEdit(hWnd, IDC_LEVEL_EDIT, !IsChecked(hWnd, IDC_USE_GROUP)); break;
     default: break;
     }

@@ -1,4 +1,5 @@
-// Opening and closing the modifier for editing, and switching between its fifteen tools.
+// Opening and closing the modifier for editing, the open rollouts' enabling applied again, and
+// switching between its fifteen tools.
 #include "engine/Kelvane.h"
 #include "sdk/CommandMode.h"
 #include "sdk/Gdi.h"
@@ -55,6 +56,20 @@ void Kelvane::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
         mode = nullptr;
     }
     editIp = nullptr;
+}
+
+void ApplyRolloutEnabling() {
+    static const struct {
+        MapID map;
+        void (*enable)(HWND);
+    } rules[] = {{MAP_GENERAL, EnableGeneralControls},
+                 {MAP_TRANSFORM, EnableTransformControls},
+                 {MAP_GROUP, EnableGroupControls},
+                 {MAP_CONTINUITY, EnableContinuityControls},
+                 {MAP_CHAINS, EnableChainControls}};
+    const ParamBlockDesc2* pbd = GetFrameParamsDesc();
+    for (const auto& rule : rules)
+        if (IParamMap2* map = pbd->GetOpenMap(rule.map)) rule.enable(map->GetHWnd());
 }
 
 void Kelvane::NotifyPostCollapse(INode*, Object*, IDerivedObject*, int) { ExitTools(); }

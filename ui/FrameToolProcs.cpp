@@ -5,6 +5,7 @@
 #include "resources/ResourceIds.h"
 #include "sdk/Windows.h"
 #include "shell/FrameParams.h"
+#include "ui/DlgProcs.h"
 #include "ui/MouseProcs.h"
 #include "ui/ToolFrame.h"
 #include "ui/ToolIds.h"
@@ -59,6 +60,8 @@ void ReadFace(Kelvane* mod, int face, int forcedEdge, TimeValue t) {
     FaceFrame record;
     record.Build(mesh, face, mod->type, mod->edgeCenter, true, mod->mapCh, forcedEdge);
     mod->GetUVFromFace(mesh, t, &record);
+    // The read turns "Fit" and "Face center" off: the controls they disable follow.
+    ApplyRolloutEnabling();
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ void EnableEdgeCenter(HWND hWnd) {
     EnableItem(hWnd, IDC_EDGE_M, on);
 }
 
+void EnableWeldThreshold(HWND hWnd) { SpinnerRef(hWnd, IDC_WELD_SPIN).Enable(IsChecked(hWnd, IDC_WELD)); }
+
 // Writes a converted offset unless the conversion gave no finite number (a zero or non-finite
 // cached size); the parameter then keeps its value.
 void WriteOffset(Kelvane* mod, ParamID id, TimeValue t, float v) {
@@ -64,6 +66,8 @@ void ResetToDefault(Kelvane* mod, TimeValue t) {
     mod->chains.Clear();
     if (mod->pblock) mod->pblock->ResetAll(TRUE, TRUE);
     mod->SetDefaultParams(t);
+    // The check boxes now show the reset values; the controls they enable follow them.
+    ApplyRolloutEnabling();
     NotifyChanged(mod);
 }
 
@@ -71,14 +75,18 @@ void InitDialog(Kelvane* mod, HWND hWnd) {
     std::vector<ToolBarButton> buttons;
     for (int k = 0; k < 5; ++k) buttons.push_back({BTN_PICK_EDGE + k, k, k + 5});
     BuildToolBar(hWnd, IDC_TOOLBAR, IDB_GENERAL_TOOLS, IDB_GENERAL_TOOLS_MASK, 10, buttons, mod->generalToolImages);
-    EnableEdgeCenter(hWnd);
     SpinnerRef weld(hWnd, IDC_WELD_SPIN);
     weld.SetAutoScale();
     weld.SetResetValue(0.1f);
-    weld.Enable(IsChecked(hWnd, IDC_WELD));
+    EnableGeneralControls(hWnd);
 }
 
 }  // namespace
+
+void EnableGeneralControls(HWND hWnd) {
+    EnableEdgeCenter(hWnd);
+    EnableWeldThreshold(hWnd);
+}
 
 INT_PTR GeneralDlgProc::DlgProc(TimeValue t, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     generalRolloutWnd = hWnd;
@@ -100,7 +108,7 @@ INT_PTR GeneralDlgProc::DlgProc(TimeValue t, IParamMap2*, HWND hWnd, UINT msg, W
         ConvertOffsets(mod, t, id == IDC_EDGE_UNITS);
         NotifyChanged(mod);
         break;
-    case IDC_WELD: SpinnerRef(hWnd, IDC_WELD_SPIN).Enable(IsChecked(hWnd, IDC_WELD)); break;
+    case IDC_WELD: EnableWeldThreshold(hWnd); break;
     case IDC_LOOP: NotifyChanged(mod); break;
     case IDC_DEFAULT: ResetToDefault(mod, t); break;
     default:

@@ -22,13 +22,17 @@ void EnableSmoothKind(HWND hWnd) {
 
 }  // namespace
 
+void EnableGroupControls(HWND hWnd) {
+    EnableSmoothKind(hWnd);
+    SpinnerRef(hWnd, IDC_TRSH_SPIN).Enable(IsChecked(hWnd, IDC_BY_PARALLEL));
+    SpinnerRef(hWnd, IDC_TRSH_FACE_SPIN).Enable(IsChecked(hWnd, IDC_BY_FACES));
+}
+
 INT_PTR GroupDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     const SpinnerRef trsh(hWnd, IDC_TRSH_SPIN);
     const SpinnerRef trshFace(hWnd, IDC_TRSH_FACE_SPIN);
     if (msg == WM_INITDIALOG) {
-        EnableSmoothKind(hWnd);
-        trsh.Enable(IsChecked(hWnd, IDC_BY_PARALLEL));
-        trshFace.Enable(IsChecked(hWnd, IDC_BY_FACES));
+        EnableGroupControls(hWnd);
         return TRUE;
     }
     if (msg != WM_COMMAND) return FALSE;

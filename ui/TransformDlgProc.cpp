@@ -70,6 +70,8 @@ void InitDialog(HWND hWnd, const SizeSpinners& s) {
 
 }  // namespace
 
+void EnableTransformControls(HWND hWnd) { EnableSize(hWnd, SizeSpinners(hWnd)); }
+
 INT_PTR TransformDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     const SizeSpinners s(hWnd);
     if (msg == WM_INITDIALOG) {

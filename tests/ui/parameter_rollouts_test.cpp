@@ -1,7 +1,9 @@
-// The General, Transform, Group and Continuity rollouts: tool bar, enabling rules, offset
-// conversion, one-shot requests and the "Default" reset.
+// The General, Transform, Group and Continuity rollouts: tool bar, enabling rules (also applied
+// again to every open rollout after a write in code), offset conversion, one-shot requests and the
+// "Default" reset.
 #include "sdk/CustomControls.h"
 #include "sdk/Gdi.h"
+#include "ui/DlgProcs.h"
 #include "ui/EditTest.h"
 #include "ui/ToolIds.h"
 
@@ -289,6 +291,53 @@ TEST_F(EditTest, ContinuityOptionsFollowContinuityAndUseGroup) {
         for (int id : {1033, 1140, 1034}) EXPECT_EQ(Enabled(MAP_CONTINUITY, id), !c.continuity) << id;
         EXPECT_EQ(Enabled(MAP_CONTINUITY, 1125), !c.continuity && !c.useGroup);
         Close();
+    }
+}
+
+// After "Default" or a Get UV read the host's maps have moved the check boxes; applying the
+// enabling again makes every open rollout's controls follow them, and does nothing else.
+TEST_F(EditTest, EnablingAppliedAgainFollowsEveryOpenRolloutAndDoesNothingElse) {
+    struct Rule {
+        ParamID param;
+        MapID map;
+        bool enabledWhenOn;
+        std::vector<int> controls;
+    };
+    const Rule rules[] = {
+        {PARAM_GROUP_CENTER, MAP_GENERAL, false, {1016, 1017, 1018}},
+        {PARAM_WELD, MAP_GENERAL, true, {1136}},
+        {PARAM_FIT, MAP_TRANSFORM, false, {1103}},
+        {PARAM_PARALLEL, MAP_GROUP, true, {1127}},
+        {PARAM_PARALLEL_FACE, MAP_GROUP, true, {1129}},
+        {PARAM_BY_SMOOTH, MAP_GROUP, true, {1023, 1024}},
+        {PARAM_CONTINUED, MAP_CONTINUITY, true, {1033, 1140, 1034, 1125}},
+        {PARAM_CHAIN_ON, MAP_CHAINS, true, {1132, 1133, 1030, 1034, 1032, 1048}},
+    };
+    Open();
+    mod->ToggleTool(TOOL_MOVE);
+    const HIMAGELIST images[] = {mod->generalToolImages, mod->chainToolImages, mod->chainTransformImages};
+    const int imageLists = ImageListsAlive();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        for (const Rule& r : rules) mod->pblock->SetValue(r.param, 0, on ? 1 : 0);
+        for (MapID map : {MAP_GENERAL, MAP_CHAINS, MAP_CONTINUITY, MAP_GROUP, MAP_TRANSFORM})
+            GetFrameParamsDesc()->GetOpenMap(map)->Invalidate();
+        const size_t messages = recorder.messages.size();
+        const std::vector<std::string> log = host.log;
+        const int redraws = host.redraws;
+        ApplyRolloutEnabling();
+        for (const Rule& r : rules)
+            for (int id : r.controls) EXPECT_EQ(Enabled(r.map, id), on == r.enabledWhenOn) << id;
+        EXPECT_EQ(recorder.messages.size(), messages);
+        EXPECT_EQ(host.log, log);
+        EXPECT_EQ(host.redraws, redraws);
+        EXPECT_EQ(mod->CurrentTool(), TOOL_MOVE);
+        EXPECT_EQ(kvtest::ToolButtonChecked(General(), 1132, BTN_MOVE), 1);
+        EXPECT_EQ(ImageListsAlive(), imageLists);
+        EXPECT_EQ(mod->generalToolImages, images[0]);
+        EXPECT_EQ(mod->chainToolImages, images[1]);
+        EXPECT_EQ(mod->chainTransformImages, images[2]);
+        EXPECT_EQ(CustomControlInterfacesOut(), 0);
     }
 }
 
