@@ -20,7 +20,8 @@ void InputFiles::Keep(const std::string& path, const std::string& role, dev_t de
 
 void InputFiles::Add(const std::string& path, const std::string& role, WriteBack back) {
     struct stat st {};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Keep(path, role, st.st_dev, st.st_ino, back);
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        Keep(path, role, st.st_dev, st.st_ino, back);
 }
 
 void InputFiles::AddStandardInput() {

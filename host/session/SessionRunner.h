@@ -1,8 +1,8 @@
 // The runner of session scripts: keeps the scene, the editing runtime and the mouse button's
 // state, and carries out one read command at a time with the state rules of the language.
 #pragma once
-#include "host/ObjFile.h"
 #include "host/InputFiles.h"
+#include "host/ObjFile.h"
 #include "host/Scene.h"
 #include "host/editing/EditingRuntime.h"
 #include "host/session/ScriptCommand.h"

@@ -28,8 +28,8 @@ protected:
         fs::create_hard_link(Path("box_tower.obj"), Path("hard.obj"));
         fs::create_symlink("box_tower.mtl", Path("link.mtl"));
         Write("w.session", "load box_tower.obj\n");
-        ASSERT_EQ(Kelvane("map " + Path("quads.obj") + " -o " + Path("q.obj") + " --save-scene " + Path("a.kvs")).status,
-                  0);
+        const std::string quads = Path("quads.obj");
+        ASSERT_EQ(Kelvane("map " + quads + " -o " + Path("q.obj") + " --save-scene " + Path("a.kvs")).status, 0);
     }
     // Every file a case may read, by name, with its bytes.
     std::map<std::string, std::string> Inputs() const {
@@ -61,7 +61,8 @@ TEST_F(OutputCollision, OutputsNamingAnInputAreRefusedAndLeaveEveryInputAsItWas)
     const std::string session = "session s.session";
     const Case cases[] = {
         {"report over the mesh", load + "report box_tower.obj\n", session,
-         "s.session:2: report box_tower.obj: the same file as the mesh box_tower.obj; writing it would destroy that file"},
+         "s.session:2: report box_tower.obj: the same file as the mesh box_tower.obj; "
+         "writing it would destroy that file"},
         {"report over the mesh by a hard link", load + "report hard.obj\n", session,
          "s.session:2: report hard.obj: the same file as the mesh box_tower.obj"},
         {"snapshot over the running script", load + "snapshot s.session\n", session,
@@ -120,13 +121,14 @@ TEST_F(OutputCollision, TheMeshLoadedNowAndASceneReadSinceAreWrittenBack) {
         const char* written;  // the input written back
     };
     const Case cases[] = {
-        {"save over the mesh loaded now", "load box_tower.obj\nload quads.obj\nload box_tower.obj\nsave box_tower.obj\n",
-         "session s.session", "box_tower.obj"},
-        {"save-scene over the scene read since the load", "load box_tower.obj\nscene a.kvs\nset Width=3\nsave-scene a.kvs\n",
-         "session s.session", "a.kvs"},
+        {"save over the mesh loaded now",
+         "load box_tower.obj\nload quads.obj\nload box_tower.obj\nsave box_tower.obj\n", "session s.session",
+         "box_tower.obj"},
+        {"save-scene over the scene read since the load",
+         "load box_tower.obj\nscene a.kvs\nset Width=3\nsave-scene a.kvs\n", "session s.session", "a.kvs"},
         {"map: OUT over IN", "", "map box_tower.obj -o box_tower.obj", "box_tower.obj"},
-        {"map: --save-scene over --scene", "", "map box_tower.obj -o o.obj --scene a.kvs --set Width=3 --save-scene a.kvs",
-         "a.kvs"},
+        {"map: --save-scene over --scene", "",
+         "map box_tower.obj -o o.obj --scene a.kvs --set Width=3 --save-scene a.kvs", "a.kvs"},
     };
     const auto original = Inputs();
     for (const Case& c : cases) {
