@@ -1,6 +1,7 @@
 #include "host/MapJob.h"
 
 #include "host/HostError.h"
+#include "host/InputFiles.h"
 #include "host/ObjFile.h"
 #include "host/ObjMaterials.h"
 #include "host/ParamValues.h"
@@ -52,28 +53,25 @@ KelvaneRequest RequestFromName(const std::string& name) {
                     "--request " + name + ": expected image-aspect, fit-width, fit-height or size-from-fit");
 }
 
-// Refuses outputs that would destroy an input or each other, before anything is read or written.
-void CheckOutputPaths(const MapOptions& o) {
+// Refuses outputs that would destroy each other or a file read (OUT may be IN, the mesh rewritten
+// in place; --save-scene may be the --scene file).
+void CheckOutputPaths(const MapOptions& o, const InputFiles& inputs) {
     struct Named {
         std::string option, path;
-        bool output;
+        InputFiles::WriteBack back;
     };
     const Named files[] = {
-        {"-o", o.output, true},
-        {"--report", o.reportPath, true},
-        {"--save-scene", o.saveScenePath, true},
-        {"the input", o.input, false},
-        {"--scene", o.scenePath, false},
+        {"-o", o.output, InputFiles::WriteBack::Mesh},
+        {"--report", o.reportPath, InputFiles::WriteBack::None},
+        {"--save-scene", o.saveScenePath, InputFiles::WriteBack::Scene},
     };
     for (std::size_t i = 0; i < std::size(files); ++i) {
+        const Named& a = files[i];
+        if (a.path.empty()) continue;
+        inputs.CheckOutput(a.option, a.path, a.back);
         for (std::size_t j = i + 1; j < std::size(files); ++j) {
-            const Named& a = files[i];
             const Named& b = files[j];
-            if (!a.output || a.path.empty() || b.path.empty()) continue;
-            // OUT may be IN (the mesh is rewritten in place), and a scene may be saved over the one read.
-            if ((a.option == "-o" && b.option == "the input") || (a.option == "--save-scene" && b.option == "--scene"))
-                continue;
-            if (SameOutputFile(a.path, b.path))
+            if (!b.path.empty() && SameOutputFile(a.path, b.path))
                 throw HostError(HostError::Usage, a.option + " " + a.path + ": the same file as " + b.option + " " +
                                                       b.path + "; writing it would destroy that file");
         }
@@ -151,9 +149,17 @@ MapResult RunMap(const MapOptions& o) {
     if (o.forcedEdge && !o.getUVFace)
         throw HostError(HostError::Usage, "--forced-edge " + std::to_string(*o.forcedEdge) +
                                               ": it orients the face of --get-uv-from-face, which is not given");
-    CheckOutputPaths(o);
+    // IN and the scene file are known before they are read; IN's material libraries and images
+    // once it is read, which is also before anything is written.
+    InputFiles inputs;
+    inputs.Add(o.input, "the input", InputFiles::WriteBack::Mesh);
+    inputs.Add(o.scenePath, "--scene", InputFiles::WriteBack::Scene);
+    CheckOutputPaths(o, inputs);
 
     ObjDocument doc = ReadObj(o.input);
+    inputs.AddMesh(doc, "the input");
+    inputs.Add(o.scenePath, "--scene", InputFiles::WriteBack::Scene);
+    CheckOutputPaths(o, inputs);
     // The file's bytes are read again when OUT is written, rather than held through the evaluation.
     doc.lines.ReleaseBytes();
     MapResult result;

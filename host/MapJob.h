@@ -41,8 +41,9 @@ struct MapResult {
 
 // Runs the job. Every output (OUT, the report, the scene file) is prepared first and put in place
 // only when all of them are ready. Throws HostError (usage or bad input) or MeshFileError; every
-// output path is then as it was. Outputs that name IN, the scene file read, or each other are a
-// usage error found before anything is read (OUT may be IN).
+// output path is then as it was. Outputs that name a file read (IN, its material libraries and
+// images, the scene file) or each other are a usage error found before anything is written (OUT
+// may be IN, and --save-scene the --scene file).
 MapResult RunMap(const MapOptions& options);
 
 // The names --request takes.

@@ -26,6 +26,7 @@ struct MtlDefinition {
 void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
     std::map<std::string, MtlDefinition> defined;  // the first library that defines a name wins
     bool allRead = true;
+    doc.libraries = libs;
     for (const std::string& lib : libs) {
         std::error_code ec;
         std::ifstream in;

@@ -123,6 +123,7 @@ struct ObjDocument {
     std::vector<int> vtLines;         // the 0-based line numbers of the `vt` lines
     MNMesh mesh;                      // channel 1 holds the file's `vt` coordinates (empty without any)
     std::vector<ObjMaterial> materials;  // indexed by material id (order of first `usemtl`)
+    std::vector<std::string> libraries;  // the material libraries named, as resolved for reading
     std::vector<std::string> warnings;   // missing material libraries and images, one line each
 };
 

@@ -1,5 +1,8 @@
 #include "window/EditCommand.h"
 
+#include "host/HostError.h"
+#include "host/InputFiles.h"
+#include "host/ObjFile.h"
 #include "host/session/ScriptCommand.h"
 #include "window/EditWindow.h"
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace kvwindow {
 
@@ -82,6 +86,27 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 }
 
 int RunEditWindow(const EditOptions& options, std::ostream& err) {
+    // A screenshot naming an input given here (the script, the mesh, its material libraries and
+    // images) is refused before the window opens. The mesh is read for that now, and opened from
+    // what was read.
+    std::optional<kvhost::ObjDocument> mesh;
+    if (!options.screenshot.empty()) {
+        kvhost::InputFiles inputs;
+        inputs.Add(options.script, "the script");
+        try {
+            if (!options.mesh.empty()) {
+                mesh = kvhost::ReadObj(options.mesh);
+                inputs.AddMesh(*mesh, "the mesh");
+            }
+            inputs.CheckOutput("--screenshot", options.screenshot);
+        } catch (const kvhost::HostError& e) {
+            err << "kelvane edit: " << e.what() << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            err << "kelvane edit: " << e.what() << "\n";
+            return 1;
+        }
+    }
     glfwSetErrorCallback(OnGlfwError);
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -131,6 +156,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             kvhost::ScriptCommand load;
             load.name = "load";
             load.path = options.mesh;
+            if (mesh) edit.Runner().TakeMesh(std::move(*mesh));
             try {
                 edit.Run(load);
             } catch (const std::exception& e) {
@@ -143,13 +169,20 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             status = edit.PlayScript(options.script, err);
         }
         if (!options.screenshot.empty()) {
-            // Two frames: the first lays the panel out, the second is the picture.
-            edit.Frame();
-            try {
-                edit.Frame(options.screenshot);
-            } catch (const std::exception& e) {
-                err << "kelvane edit: " << e.what() << "\n";
-                if (status == 0) status = 1;
+            // A run that failed writes no picture, nor one over a file the script has read. Two
+            // frames: the first lays the panel out, the second is the picture.
+            if (status == 0) {
+                try {
+                    edit.Runner().Inputs().CheckOutput("--screenshot", options.screenshot);
+                    edit.Frame();
+                    edit.Frame(options.screenshot);
+                } catch (const kvhost::HostError& e) {
+                    err << "kelvane edit: " << e.what() << "\n";
+                    status = e.kind == kvhost::HostError::Usage ? 2 : 1;
+                } catch (const std::exception& e) {
+                    err << "kelvane edit: " << e.what() << "\n";
+                    status = 1;
+                }
             }
         } else {
             while (!glfwWindowShouldClose(s.window)) {

@@ -134,6 +134,7 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
         ShowMessage(path + ": cannot open the script", true);
         return 1;
     }
+    runner_.Inputs().Add(path, "the script");
     std::string line;
     int number = 0;
     size_t warned = warnings_.str().size();

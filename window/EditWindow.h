@@ -32,6 +32,8 @@ public:
     // Draws one frame; with a screenshot path, writes the picture before showing it.
     void Frame(const std::string& screenshot = {});
     void ShowMessage(const std::string& text, bool error);
+    // The runner of the window's lines, with the files they have read.
+    kvhost::SessionRunner& Runner() { return runner_; }
 
     // SessionFrontEnd: a `view` line keeps the window's own viewport size; mouse messages are
     // shown as they happen.

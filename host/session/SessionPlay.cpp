@@ -11,6 +11,9 @@ namespace kvhost {
 
 int PlaySession(std::istream& in, const std::string& scriptName, const std::string& pluginPath, std::ostream& err) {
     SessionRunner runner(scriptName, pluginPath, err);
+    // The script is read as it runs: no output line may replace it.
+    if (scriptName == "<stdin>") runner.Inputs().AddStandardInput();
+    else runner.Inputs().Add(scriptName, "the script");
     std::string line;
     int number = 0;
     try {

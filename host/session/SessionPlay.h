@@ -8,7 +8,8 @@
 namespace kvhost {
 
 // Plays the script read from `in` (named scriptName in messages) with the plug-in at pluginPath
-// (empty: beside the executable). Warnings and the error that stops it go to `err`.
+// (empty: beside the executable). Warnings and the error that stops it go to `err`. The file that
+// scriptName names (standard input for <stdin>) is one of the run's inputs, which no output replaces.
 int PlaySession(std::istream& in, const std::string& scriptName, const std::string& pluginPath, std::ostream& err);
 
 // Plays the script file at path, or standard input (named <stdin>) when path is "-". A script that

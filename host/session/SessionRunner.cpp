@@ -77,7 +77,15 @@ void SessionRunner::Run(const ScriptCommand& c) {
 
 void SessionRunner::Load(const ScriptCommand& c) {
     if (rt_ && rt_->IsOpen()) Fail(c, "the modifier is open: `close` first");
-    ObjDocument doc = ReadObj(c.path);  // a bad file leaves the scene as it was
+    ObjDocument doc;
+    try {
+        doc = readMesh_ && readMesh_->path == c.path ? std::move(*readMesh_) : ReadObj(c.path);
+        readMesh_.reset();
+    } catch (...) {
+        inputs_.Add(c.path, "the mesh");  // read though refused: no output may replace it either
+        throw;                            // a bad file leaves the scene as it was
+    }
+    inputs_.AddMesh(doc, "the mesh");
     for (const std::string& w : doc.warnings) warnings_ << script_ << ":" << c.line << ": warning: " << w << "\n";
     rt_.reset();
     scene_.reset();
@@ -98,7 +106,13 @@ void SessionRunner::SceneLine(const ScriptCommand& c) {
         return;
     }
     if (rt.IsOpen()) Fail(c, "the modifier is open: `close` first");
-    LoadSceneFile(c.path, *block, t, *scene_->Mod());
+    try {
+        LoadSceneFile(c.path, *block, t, *scene_->Mod());
+    } catch (...) {
+        inputs_.Add(c.path, "the scene file");
+        throw;
+    }
+    inputs_.Add(c.path, "the scene file", InputFiles::WriteBack::Scene);
 }
 
 void SessionRunner::ComponentFlags(const ScriptCommand& c) {
@@ -199,6 +213,10 @@ int SessionRunner::EvaluatedChannel() {
 
 void SessionRunner::Output(const ScriptCommand& c) {
     EditingRuntime& rt = Runtime(c);
+    inputs_.CheckOutput(c.name, c.path,
+                        c.name == "save"         ? InputFiles::WriteBack::Mesh
+                        : c.name == "save-scene" ? InputFiles::WriteBack::Scene
+                                                 : InputFiles::WriteBack::None);
     if (c.name == "report") {
         WriteFileAtomically(c.path, SessionReport(rt).dump(2) + "\n");
         return;

@@ -1,6 +1,7 @@
 // The runner of session scripts: keeps the scene, the editing runtime and the mouse button's
 // state, and carries out one read command at a time with the state rules of the language.
 #pragma once
+#include "host/InputFiles.h"
 #include "host/ObjFile.h"
 #include "host/Scene.h"
 #include "host/editing/EditingRuntime.h"
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -40,6 +42,10 @@ public:
     // Carries out one command. Throws ScriptError: BadLine for a line that cannot run here,
     // BadFile for a file that cannot be read or written, ExpectFailed for a failed `expect`.
     void Run(const ScriptCommand& c);
+    // The files read so far, which no output line may replace (the caller adds the script).
+    InputFiles& Inputs() { return inputs_; }
+    // A mesh file read already: the next `load` of doc.path takes it instead of reading the file.
+    void TakeMesh(ObjDocument doc) { readMesh_ = std::move(doc); }
     // The runtime of the scene the last `load` made (null before), for callers that look inside.
     EditingRuntime* CurrentRuntime() { return rt_.get(); }
     // The map channel the evaluated mesh carries (the modifier's "MapCh"; after a collapse, the
@@ -77,6 +83,8 @@ private:
     SessionFrontEnd directFrontEnd_;
     SessionFrontEnd* frontEnd_;
     ObjDocument doc_;
+    std::optional<ObjDocument> readMesh_;  // from TakeMesh
+    InputFiles inputs_;
     std::unique_ptr<Scene> scene_;          // destroyed after the runtime
     std::unique_ptr<EditingRuntime> rt_;
     bool down_ = false;       // the mouse button is held

@@ -21,6 +21,12 @@ add_executable(kelvane_shot_check ${CMAKE_CURRENT_LIST_DIR}/shot_check.cpp)
 target_link_libraries(kelvane_shot_check PRIVATE kelvane_host ${STB_LIBRARY} kelvane_warnings)
 target_include_directories(kelvane_shot_check SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 
+add_test(NAME window.screenshot_refused
+         COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane> -DXVFB_RUN=${XVFB_RUN}
+                 -DEXAMPLES=${CMAKE_SOURCE_DIR}/examples -DWORK=${CMAKE_CURRENT_BINARY_DIR}/window_runs/screenshot_refused
+                 -DNO_LEAK_CHECK=${KELVANE_SANITIZE} -P ${CMAKE_CURRENT_LIST_DIR}/RunWindowRefusal.cmake)
+set_tests_properties(window.screenshot_refused PROPERTIES RESOURCE_LOCK xvfb)
+
 # name, scripts (separated by |), then one or two checks (words separated by |).
 function(kelvane_window_test name scripts check1)
   set(extra "")
