@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
 #ifdef KELVANE_WINDOW
             kvwindow::EditOptions edit{editMesh, editScript, editShot, 1100, 720, pluginPath};
             if (!editSize.empty() && !kvwindow::ParseWindowSize(editSize, edit.width, edit.height))
-                throw HostError(HostError::Usage, "--size " + kvhost::ClipText(editSize) + ": expected WxH, 200 to 8192 pixels each");
+                throw HostError(HostError::Usage,
+                                "--size " + kvhost::ClipText(editSize) + ": expected WxH, 200 to 8192 pixels each");
             return kvwindow::RunEditWindow(edit, std::cerr);
 #else
             std::fprintf(stderr, "kelvane edit: this build has no window (GLFW, OpenGL or Dear ImGui were not found)\n");

@@ -124,7 +124,8 @@ bool MaterialHasImage(Mtl* m, int materialId) {
 void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, const MNMesh& input, int channel, int face,
                    std::optional<int> forcedEdge, std::vector<std::string>& warnings) {
     const std::string option = "--get-uv-from-face " + std::to_string(face);
-    if (face < 0 || face >= mesh.FNum()) throw HostError(HostError::Usage, option + ": " + NotInMeshText("face", face, mesh.FNum()));
+    if (face < 0 || face >= mesh.FNum())
+        throw HostError(HostError::Usage, option + ": " + NotInMeshText("face", face, mesh.FNum()));
     if (!FaceHasCoordinates(input, channel, face))
         warnings.push_back(option + ": the face has no texture coordinates on channel " + std::to_string(channel) +
                            " (MapCh), so nothing is read; the parameters stay as they were");
@@ -189,7 +190,8 @@ std::vector<int> ParseIndexList(const std::string& option, const std::string& te
         errno = 0;
         const long v = std::strtol(item.c_str(), &end, 10);
         if (item.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > 0x7FFFFFFF)
-            throw HostError(HostError::Usage, option + " " + ClipText(text) + ": \"" + ClipText(item) + "\" is not an index");
+            throw HostError(HostError::Usage,
+                            option + " " + ClipText(text) + ": \"" + ClipText(item) + "\" is not an index");
         out.push_back(static_cast<int>(v));
         if (comma == std::string::npos) break;
         pos = comma + 1;

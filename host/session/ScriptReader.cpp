@@ -116,7 +116,8 @@ ScriptPoint Point(Words& w) {
         int x = 0;
         if (first.quoted || !ParseInt(first.text, &x))
             w.Fail("expected a point (X Y, face F, edge E or vertex V), not \"" + ClipText(first.text) + "\"");
-        if (x < -kMaxPixel || x > kMaxPixel) w.Fail("the point's X " + ClipText(first.text) + " is beyond a million pixels");
+        if (x < -kMaxPixel || x > kMaxPixel)
+            w.Fail("the point's X " + ClipText(first.text) + " is beyond a million pixels");
         p.x = x;
         p.y = w.IntIn("the point's Y", -kMaxPixel, kMaxPixel);
     }
@@ -154,10 +155,11 @@ void Options(Words& w, ScriptCommand& c, bool keys, bool in, bool steps) {
 
 void Rollout(Words& w, ScriptCommand& c) {
     const ScriptWord& r = w.Next("a rollout (general, chains, group, transform, continuity or a dialog id)");
-    c.rolloutName = r.text;
+    c.rolloutName = ClipText(r.text);  // for messages only
     c.rollout = RolloutIdFromName(r.text);
     if (c.rollout == 0)
-        w.Fail("no rollout \"" + ClipText(r.text) + "\" (general, chains, group, transform, continuity, 103, 108 to 111)");
+        w.Fail("no rollout \"" + ClipText(r.text) +
+               "\" (general, chains, group, transform, continuity, 103, 108 to 111)");
 }
 
 ControlRef Control(Words& w, const std::string& what) {
@@ -187,7 +189,8 @@ nlohmann::json ExpectValue(Words& w, const ScriptWord& v) {
     if (v.quoted && (v.text.empty() || (v.text[0] != '[' && v.text[0] != '{'))) return v.text;
     nlohmann::json j = nlohmann::json::parse(v.text, nullptr, false);
     if (j.is_discarded() && v.quoted) w.Fail("\"" + ClipText(v.text) + "\" is not a JSON array or object");
-    if (j.is_discarded()) w.Fail("\"" + ClipText(v.text) + "\" is not a JSON value (quote a string: \"" + ClipText(v.text) + "\")");
+    if (j.is_discarded())
+        w.Fail("\"" + ClipText(v.text) + "\" is not a JSON value (quote a string: \"" + ClipText(v.text) + "\")");
     return j;
 }
 

@@ -19,7 +19,8 @@ IPoint2 SessionRunner::Pixel(const ScriptCommand& c, const ScriptPoint& p, int v
     if (p.kind == ScriptPoint::Face) {
         what = "face " + std::to_string(p.index);
         if (p.index < 0 || p.index >= mesh.FNum()) Fail(c, NotInMeshText("face", p.index, mesh.FNum()));
-        if (mesh.f[p.index].GetFlag(MN_DEAD) || mesh.f[p.index].deg < 1) Fail(c, what + " has been removed from the mesh");
+        if (mesh.f[p.index].GetFlag(MN_DEAD) || mesh.f[p.index].deg < 1)
+            Fail(c, what + " has been removed from the mesh");
         const MNFace& f = mesh.f[p.index];
         for (int v : f.vtx) local += mesh.v[v].p / static_cast<float>(f.deg);
     } else if (p.kind == ScriptPoint::Edge) {

@@ -174,7 +174,8 @@ TEST_F(HostileInput, RunsThatSucceedSayWhatTheySkipped) {
         {"picks outside the mesh", "{IN} -o {OUT} --pick-edge 1,99 --pick-face 7",
          {"warning: --pick-edge 99: edge 99 is not in the mesh (it has 7 edges, numbered from 0); the evaluation "
           "skips it",
-          "warning: --pick-face 7: face 7 is not in the mesh (it has 2 faces, numbered from 0)", "wrote {OUT}: 2 faces"}},
+          "warning: --pick-face 7: face 7 is not in the mesh (it has 2 faces, numbered from 0)",
+          "wrote {OUT}: 2 faces"}},
         {"a long material name is shortened", "{DIR}long_name.obj -o {OUT}",
          {"material 'mmmmmmmmmm", "... (1048576 bytes)' is not defined"}},
         {"activate a chain that is not there",
