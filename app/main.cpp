@@ -1,4 +1,5 @@
 // The kelvane command: parses arguments, runs a host job, prints its results.
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "host/LibraryInfo.h"
 #include "host/MapJob.h"
@@ -203,7 +204,8 @@ int main(int argc, char** argv) {
 #ifdef KELVANE_WINDOW
             kvwindow::EditOptions edit{editMesh, editScript, editShot, 1100, 720, pluginPath};
             if (!editSize.empty() && !kvwindow::ParseWindowSize(editSize, edit.width, edit.height))
-                throw HostError(HostError::Usage, "--size " + editSize + ": expected WxH, 200 to 8192 pixels each");
+                throw HostError(HostError::Usage,
+                                "--size " + kvhost::ClipText(editSize) + ": expected WxH, 200 to 8192 pixels each");
             return kvwindow::RunEditWindow(edit, std::cerr);
 #else
             std::fprintf(stderr, "kelvane edit: this build has no window (GLFW, OpenGL or Dear ImGui were not found)\n");
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
         for (const std::string& s : sets) {
             const auto eq = s.find('=');
             if (eq == std::string::npos || eq == 0)
-                throw HostError(HostError::Usage, "--set " + s + ": expected NAME=VALUE");
+                throw HostError(HostError::Usage, "--set " + kvhost::ClipText(s) + ": expected NAME=VALUE");
             map.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
         }
         if (!pickEdges.empty()) map.pickEdges = kvhost::ParseIndexList("--pick-edge", pickEdges);

@@ -1,5 +1,6 @@
 #include "host/ChainCommands.h"
 
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "host/MapJob.h"
 
@@ -29,7 +30,7 @@ const OpName kOps[] = {
 };
 
 [[noreturn]] void Bad(const std::string& text, const std::string& why) {
-    throw HostError(HostError::Usage, "--chain-op \"" + text + "\": " + why);
+    throw HostError(HostError::Usage, "--chain-op \"" + ClipText(text) + "\": " + why);
 }
 
 int Number(const std::string& text, const std::string& item) {
@@ -37,7 +38,7 @@ int Number(const std::string& text, const std::string& item) {
     errno = 0;
     const long v = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || *end != '\0' || errno == ERANGE || v < -0x7FFFFFFFL || v > 0x7FFFFFFFL)
-        Bad(text, "\"" + item + "\" is not a whole number");
+        Bad(text, "\"" + ClipText(item) + "\" is not a whole number");
     return static_cast<int>(v);
 }
 
@@ -89,13 +90,13 @@ std::vector<std::string> RunChainSteps(IKelvane& modifier, const std::vector<Cha
         if (s.draw) {
             std::string why;
             if (!modifier.DrawChain(ParseIndexList("--chain", s.text), &why))
-                throw HostError(HostError::Usage, "--chain " + s.text + ": " + why);
+                throw HostError(HostError::Usage, "--chain " + ClipText(s.text) + ": " + why);
             continue;
         }
         const ParsedChainOp p = ParseChainOp(s.text);
         const std::vector<KelvaneChainInfo> before = modifier.GetChains();
         const int count = static_cast<int>(before.size());
-        const std::string op = "--chain-op \"" + s.text + "\": ";
+        const std::string op = "--chain-op \"" + ClipText(s.text) + "\": ";
         const std::size_t warned = warnings.size();
         if (count == 0) {
             warnings.push_back(op + "there is no chain to act on");

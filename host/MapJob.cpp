@@ -7,8 +7,10 @@
 #include "host/ParamValues.h"
 #include "host/Report.h"
 #include "host/AtomicWrite.h"
+#include "host/EchoText.h"
 #include "host/Scene.h"
 #include "host/SceneFile.h"
+#include "sdk/Material.h"
 #include "shell/KelvaneInterface.h"
 
 #include <algorithm>
@@ -25,16 +27,16 @@ int LevelFromName(const std::string& level) {
     if (level == "vertex") return MNM_SL_VERTEX;
     if (level == "edge") return MNM_SL_EDGE;
     if (level == "face") return MNM_SL_FACE;
-    throw HostError(HostError::Usage, "--level " + level + ": expected object, vertex, edge or face");
+    throw HostError(HostError::Usage, "--level " + ClipText(level) + ": expected object, vertex, edge or face");
 }
 
 // Selects the listed components; an index outside the mesh is a usage error.
 template <class Components>
-void Select(Components& items, const std::vector<int>& list, const char* option, const std::string& file) {
+void Select(Components& items, const std::vector<int>& list, const char* option, const char* kind) {
     for (int i : list) {
         if (i < 0 || i >= static_cast<int>(items.size()))
-            throw HostError(HostError::Usage, std::string(option) + " " + std::to_string(i) + ": " + file + " has " +
-                                                  std::to_string(items.size()) + " of them (indices start at 0)");
+            throw HostError(HostError::Usage, std::string(option) + " " + std::to_string(i) + ": " +
+                                                  NotInMeshText(kind, i, static_cast<long long>(items.size())));
         items[i].SetFlag(MN_SEL);
     }
 }
@@ -50,7 +52,7 @@ KelvaneRequest RequestFromName(const std::string& name) {
     for (const auto& [n, r] : kRequests)
         if (name == n) return r;
     throw HostError(HostError::Usage,
-                    "--request " + name + ": expected image-aspect, fit-width, fit-height or size-from-fit");
+                    "--request " + ClipText(name) + ": expected image-aspect, fit-width, fit-height or size-from-fit");
 }
 
 // Refuses outputs that would destroy each other or a file read (OUT may be IN, the mesh rewritten
@@ -79,21 +81,52 @@ void CheckOutputPaths(const MapOptions& o, const InputFiles& inputs) {
 }
 
 // A warning for each index of an option that lies outside the mesh: the evaluation skips it.
-void WarnOutside(const std::vector<int>& list, int count, const char* option, const char* kinds,
-                 const std::string& file, std::vector<std::string>& warnings) {
+void WarnOutside(const std::vector<int>& list, int count, const char* option, const char* kind,
+                 std::vector<std::string>& warnings) {
     for (int i : list)
         if (i < 0 || i >= count)
-            warnings.push_back(std::string(option) + " " + std::to_string(i) + ": " + file + " has " +
-                               std::to_string(count) + " " + kinds + " (indices start at 0); the evaluation skips it");
+            warnings.push_back(std::string(option) + " " + std::to_string(i) + ": " + NotInMeshText(kind, i, count) +
+                               "; the evaluation skips it");
+}
+
+// Whether a face has coordinates on a channel as Get UV from face reads them: a map face with a
+// map vertex at each of the mesh face's corners.
+bool FaceHasCoordinates(const MNMesh& mesh, int channel, int face) {
+    const MNMap* map = mesh.M(channel);
+    if (!map || map->VNum() == 0 || face < 0 || face >= map->FNum() || face >= mesh.FNum()) return false;
+    const MNMapFace& mf = map->f[face];
+    if (mf.deg != mesh.f[face].deg || static_cast<int>(mf.tv.size()) < mf.deg) return false;
+    for (int t : mf.tv)
+        if (t < 0 || t >= map->VNum()) return false;
+    return true;
+}
+
+// Whether the image aspect request finds an image on the material of a face with this material
+// id, looked up as the modifier does (a sub-material by id, its diffuse map, then its active map).
+bool MaterialHasImage(Mtl* m, int materialId) {
+    if (m && m->ClassID() == MULTIMTL_CLASS_ID) {
+        const int k = m->NumSubMtls();
+        m = k > 0 ? m->GetSubMtl(materialId % k) : nullptr;
+    }
+    if (!m) return false;
+    for (Texmap* t : {m->GetSubTexmap(1), m->GetActiveTexmap()}) {
+        if (!t || t->ClassID() != BMTEX_CLASS_ID) continue;
+        const Bitmap* bm = static_cast<BitmapTex*>(t)->GetBitmap(0);
+        if (bm) return bm->Width() > 0 && bm->Height() > 0;
+    }
+    return false;
 }
 
 // Get UV from face F on the evaluated mesh, oriented by the forced edge when it is one of F's edges.
-void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, int face, std::optional<int> forcedEdge,
-                   const std::string& file, std::vector<std::string>& warnings) {
+// The modifier reads F's coordinates on its channel in the mesh it was given (input).
+void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, const MNMesh& input, int channel, int face,
+                   std::optional<int> forcedEdge, std::vector<std::string>& warnings) {
     const std::string option = "--get-uv-from-face " + std::to_string(face);
     if (face < 0 || face >= mesh.FNum())
-        throw HostError(HostError::Usage,
-                        option + ": " + file + " has " + std::to_string(mesh.FNum()) + " faces (indices start at 0)");
+        throw HostError(HostError::Usage, option + ": " + NotInMeshText("face", face, mesh.FNum()));
+    if (!FaceHasCoordinates(input, channel, face))
+        warnings.push_back(option + ": the face has no texture coordinates on channel " + std::to_string(channel) +
+                           " (MapCh), so nothing is read; the parameters stay as they were");
     if (forcedEdge) {
         const std::vector<int>& edges = mesh.f[face].edg;
         if (std::find(edges.begin(), edges.end(), *forcedEdge) == edges.end()) {
@@ -109,6 +142,29 @@ void GetUVFromFace(IKelvane& kv, const MNMesh& mesh, int face, std::optional<int
     }
     if (!kv.ReadUVFromFace(face, forcedEdge.value_or(-1)))
         throw HostError(HostError::Usage, option + ": the face is not in the evaluated mesh");
+}
+
+// The image aspect request reads the image of the first face the evaluation mapped (its leading
+// face); a warning when that face's material has none, as the request then reads no image aspect.
+void WarnNoImage(IKelvane& kv, Mtl* material, const MNMesh& mesh, std::vector<std::string>& warnings) {
+    bool anyImage = false;
+    for (const MNFace& f : mesh.f)
+        if (!f.GetFlag(MN_DEAD) && MaterialHasImage(material, f.GetMatID())) {
+            anyImage = true;
+            break;
+        }
+    const std::string what = "--request image-aspect: ";
+    const std::string none = ", so the request reads no image aspect";
+    if (!anyImage) {
+        warnings.push_back(what + "no face's material has an image" + none);
+        return;
+    }
+    const std::vector<KelvaneFrameInfo> frames = kv.GetFrames();
+    if (frames.empty()) return;
+    const int lead = frames.front().face;
+    if (lead >= 0 && lead < mesh.FNum() && !MaterialHasImage(material, mesh.f[lead].GetMatID()))
+        warnings.push_back(what + "the material of face " + std::to_string(lead) +
+                           " (the first face mapped, whose image the request reads) has no image" + none);
 }
 
 }  // namespace
@@ -132,7 +188,8 @@ std::vector<int> ParseIndexList(const std::string& option, const std::string& te
         errno = 0;
         const long v = std::strtol(item.c_str(), &end, 10);
         if (item.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > 0x7FFFFFFF)
-            throw HostError(HostError::Usage, option + " " + text + ": \"" + item + "\" is not an index");
+            throw HostError(HostError::Usage,
+                            option + " " + ClipText(text) + ": \"" + ClipText(item) + "\" is not an index");
         out.push_back(static_cast<int>(v));
         if (comma == std::string::npos) break;
         pos = comma + 1;
@@ -164,16 +221,20 @@ MapResult RunMap(const MapOptions& o) {
     doc.lines.ReleaseBytes();
     MapResult result;
     result.warnings = doc.warnings;
-    WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edges", o.input, result.warnings);
-    WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "faces", o.input, result.warnings);
+    WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edge", result.warnings);
+    WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "face", result.warnings);
 
     Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
     // The scene takes the mesh; the document keeps the lines it is written back from.
     MNMesh mesh = std::move(doc.mesh);
     mesh.selLevel = level;
-    Select(mesh.f, o.selectFaces, "--select-faces", o.input);
-    Select(mesh.e, o.selectEdges, "--select-edges", o.input);
-    Select(mesh.v, o.selectVerts, "--select-verts", o.input);
+    Select(mesh.f, o.selectFaces, "--select-faces", "face");
+    Select(mesh.e, o.selectEdges, "--select-edges", "edge");
+    Select(mesh.v, o.selectVerts, "--select-verts", "vertex");
+    if (!o.selectFaces.empty() && level == MNM_SL_OBJECT)
+        result.warnings.push_back("--select-faces: at object level (--level object, the default) every face is "
+                                  "mapped, so the face selection does nothing; it limits the faces at vertex, edge "
+                                  "or face level");
     int selectedFaces = 0;
     for (const MNFace& f : mesh.f)
         if (!f.GetFlag(MN_DEAD) && (level == MNM_SL_OBJECT || f.GetFlag(MN_SEL))) ++selectedFaces;
@@ -199,10 +260,16 @@ MapResult RunMap(const MapOptions& o) {
     const bool twoEvaluations = o.getUVFace || !o.chainSteps.empty();
     PolyObject* out = twoEvaluations ? scene.Evaluate() : scene.EvaluateLast();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
+    if (kv && std::find(requests.begin(), requests.end(), KELVANE_REQUEST_IMAGE_ASPECT) != requests.end())
+        WarnNoImage(*kv, scene.Node()->GetMtl(), out->GetMesh(), result.warnings);
     // Steps that work on the evaluated mesh, then one more evaluation whose result is written.
     if (twoEvaluations) {
         if (!kv) throw HostError(HostError::BadInput, "the plug-in does not publish the interface for these steps");
-        if (o.getUVFace) GetUVFromFace(*kv, out->GetMesh(), *o.getUVFace, o.forcedEdge, o.input, result.warnings);
+        if (o.getUVFace) {
+            const ParamDef* readCh = block->GetDesc()->FindParamByName("MapCh");
+            GetUVFromFace(*kv, out->GetMesh(), scene.BaseObject()->GetMesh(), readCh ? block->GetInt(readCh->id, t) : 1,
+                          *o.getUVFace, o.forcedEdge, result.warnings);
+        }
         const std::vector<std::string> chainWarnings = RunChainSteps(*kv, o.chainSteps);
         result.warnings.insert(result.warnings.end(), chainWarnings.begin(), chainWarnings.end());
         const ParamDef* chainOn = block->GetDesc()->FindParamByName("Chain on");

@@ -1,5 +1,6 @@
 #include "host/ObjFile.h"
 
+#include "host/EchoText.h"
 #include "host/ObjTokens.h"
 
 #include <algorithm>
@@ -8,7 +9,8 @@ namespace kvhost {
 
 namespace {
 
-std::string Where(const std::string& file, int line, const std::string& message) {
+std::string Where(const std::string& path, int line, const std::string& message) {
+    const std::string file = EchoSubject(path);
     return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
 }
 

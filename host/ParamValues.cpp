@@ -1,5 +1,6 @@
 #include "host/ParamValues.h"
 
+#include "host/EchoText.h"
 #include "host/HostError.h"
 
 #include <cctype>
@@ -23,14 +24,23 @@ std::string FormatFloat(float f, int digits = 7) {
 }
 
 [[noreturn]] void Bad(const std::string& name, const std::string& value, const std::string& why) {
-    throw HostError(HostError::Usage, "--set \"" + name + "=" + value + "\": " + why);
+    throw HostError(HostError::Usage, "--set \"" + ClipText(name) + "=" + ClipText(value) + "\": " + why);
+}
+
+// Why a value that no float holds (beyond the largest, or nonzero below the smallest normal one)
+// is refused: the parameter's range when it has one, else what a float holds.
+std::string UnrepresentableWhy(const ParamDef& p, bool tooSmall) {
+    const std::string why = tooSmall ? "too small for a float (nonzero values start at " + FormatFloat(FLT_MIN) + ")"
+                                     : "too large for a float";
+    if (p.hasRange) return why + "; the range is " + ParamRangeText(p);
+    return why + (tooSmall ? "; use 0 or a larger number" : " (the largest is " + FormatFloat(FLT_MAX) + ")");
 }
 
 }  // namespace
 
 void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name, const std::string& value) {
     const ParamDef* p = block.GetDesc()->FindParamByName(name);
-    if (!p) Bad(name, value, "no parameter is named \"" + name + "\" (see `kelvane params`)");
+    if (!p) Bad(name, value, "no parameter is named \"" + ClipText(name) + "\" (see `kelvane params`)");
     const char* s = value.c_str();
     char* end = nullptr;
     errno = 0;
@@ -38,11 +48,11 @@ void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name,
     case TYPE_FLOAT: {
         const float f = std::strtof(s, &end);
         if (end == s || std::isspace(static_cast<unsigned char>(value[0]))) Bad(name, value, "not a number");
-        if (*end != '\0') Bad(name, value, "trailing text \"" + std::string(end) + "\" after the number");
+        if (*end != '\0') Bad(name, value, "trailing text \"" + ClipText(end) + "\" after the number");
         if (!std::isfinite(f) && errno != ERANGE) Bad(name, value, "not a finite number");
         if ((errno == ERANGE && std::fabs(f) <= FLT_MIN) || (f != 0.0f && std::fabs(f) < FLT_MIN))
-            Bad(name, value, "below the smallest float (" + FormatFloat(FLT_MIN) + "); use 0 or a larger number");
-        if (errno == ERANGE) Bad(name, value, "beyond the largest float (" + FormatFloat(FLT_MAX) + ")");
+            Bad(name, value, UnrepresentableWhy(*p, true));
+        if (errno == ERANGE) Bad(name, value, UnrepresentableWhy(*p, false));
         if (p->hasRange && (f < p->fmin || f > p->fmax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
         block.SetValue(p->id, t, f);
         break;
@@ -50,8 +60,9 @@ void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name,
     case TYPE_INT: {
         const long v = std::strtol(s, &end, 10);
         if (end == s || std::isspace(static_cast<unsigned char>(value[0]))) Bad(name, value, "not a whole number");
-        if (*end != '\0') Bad(name, value, "trailing text \"" + std::string(end) + "\" after the number");
-        if (errno == ERANGE || v < INT_MIN || v > INT_MAX) Bad(name, value, "too large for a whole number");
+        if (*end != '\0') Bad(name, value, "trailing text \"" + ClipText(end) + "\" after the number");
+        if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+            Bad(name, value, p->hasRange ? "outside the range " + ParamRangeText(*p) : "too large for a whole number");
         if (p->hasRange && (v < p->imin || v > p->imax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
         block.SetValue(p->id, t, static_cast<int>(v));
         break;

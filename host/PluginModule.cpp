@@ -1,5 +1,6 @@
 #include "host/PluginModule.h"
 
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "sdk/Resources.h"
 
@@ -25,7 +26,13 @@ std::unique_ptr<PluginModule> PluginModule::Open(const std::string& path) {
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         const char* why = dlerror();
-        throw HostError(HostError::BadInput, path + ": cannot load the plug-in: " + (why ? why : "unknown reason"));
+        // The loader's reason repeats the path: a path cut for the message is cut there too.
+        const std::string shown = EchoSubject(path);
+        std::string reason = why ? why : "unknown reason";
+        if (shown != path)
+            for (auto at = reason.find(path); at != std::string::npos; at = reason.find(path, at + shown.size()))
+                reason.replace(at, path.size(), shown);
+        throw HostError(HostError::BadInput, shown + ": cannot load the plug-in: " + reason);
     }
     std::unique_ptr<PluginModule> m(new PluginModule());
     m->path_ = path;

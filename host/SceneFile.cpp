@@ -1,6 +1,7 @@
 #include "host/SceneFile.h"
 
 #include "host/AtomicWrite.h"
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "sdk/SaveLoad.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::size_t kMagicSize = sizeof kSceneMagic;  // with the NUL
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& what) {
-    throw HostError(HostError::BadInput, path + ": " + what);
+    throw HostError(HostError::BadInput, EchoSubject(path) + ": " + what);
 }
 
 std::string Hex4(unsigned v) {

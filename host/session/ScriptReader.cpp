@@ -1,5 +1,6 @@
 #include "host/session/ScriptReader.h"
 
+#include "host/EchoText.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptWords.h"
 
@@ -55,7 +56,7 @@ public:
     int Int(const std::string& what) {
         const ScriptWord& w = Next(what);
         int v = 0;
-        if (w.quoted || !ParseInt(w.text, &v)) Fail("expected " + what + ", not \"" + w.text + "\"");
+        if (w.quoted || !ParseInt(w.text, &v)) Fail("expected " + what + ", not \"" + ClipText(w.text) + "\"");
         return v;
     }
     int IntIn(const std::string& what, int lo, int hi) {
@@ -67,13 +68,13 @@ public:
     double Real(const std::string& what) {
         const ScriptWord& w = Next(what);
         double v = 0;
-        if (w.quoted || !ParseReal(w.text, &v)) Fail("expected " + what + ", not \"" + w.text + "\"");
+        if (w.quoted || !ParseReal(w.text, &v)) Fail("expected " + what + ", not \"" + ClipText(w.text) + "\"");
         return v;
     }
     std::string Text(const std::string& what) { return Next(what).text; }
     const ScriptWord& Last() const { return w_[i_ - 1]; }
     void End() const {
-        if (More()) Fail("unexpected \"" + Peek().text + "\"");
+        if (More()) Fail("unexpected \"" + ClipText(Peek().text) + "\"");
     }
 
 private:
@@ -91,7 +92,7 @@ std::vector<int> List(Words& w) {
         const std::string item = word.text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int v = 0;
         if (word.quoted || item.find_first_not_of("0123456789") != std::string::npos || !ParseInt(item, &v))
-            w.Fail("\"" + word.text + "\" is not a list of indices (such as 0,3,5)");
+            w.Fail("\"" + ClipText(word.text) + "\" is not a list of indices (such as 0,3,5)");
         out.push_back(v);
         if (comma == std::string::npos) return out;
         pos = comma + 1;
@@ -110,12 +111,13 @@ ScriptPoint Point(Words& w) {
     const ScriptWord& first = w.Next("a point (X Y, face F, edge E or vertex V)");
     if (!first.quoted && (first.text == "face" || first.text == "edge" || first.text == "vertex")) {
         p.kind = first.text == "face" ? ScriptPoint::Face : first.text == "edge" ? ScriptPoint::Edge : ScriptPoint::Vertex;
-        p.index = w.IntIn(first.text + " index", 0, 0x7FFFFFFF);
+        p.index = w.Int(first.text + " index");  // checked against the mesh when the line runs
     } else {
         int x = 0;
         if (first.quoted || !ParseInt(first.text, &x))
-            w.Fail("expected a point (X Y, face F, edge E or vertex V), not \"" + first.text + "\"");
-        if (x < -kMaxPixel || x > kMaxPixel) w.Fail("the point's X " + first.text + " is beyond a million pixels");
+            w.Fail("expected a point (X Y, face F, edge E or vertex V), not \"" + ClipText(first.text) + "\"");
+        if (x < -kMaxPixel || x > kMaxPixel)
+            w.Fail("the point's X " + ClipText(first.text) + " is beyond a million pixels");
         p.x = x;
         p.y = w.IntIn("the point's Y", -kMaxPixel, kMaxPixel);
     }
@@ -137,7 +139,7 @@ void Options(Words& w, ScriptCommand& c, bool keys, bool in, bool steps) {
                      : word.text == "alt"  ? &c.keys.alt
                                            : nullptr;
         if (!word.quoted && keys && flag) {
-            if (*flag) w.Fail(word.text + " is given twice");
+            if (*flag) w.Fail(ClipText(word.text) + " is given twice");
             *flag = true;
         } else if (!word.quoted && in && word.text == "in" && !seenIn) {
             c.viewport = w.IntIn("viewport", 0, 3);
@@ -146,17 +148,18 @@ void Options(Words& w, ScriptCommand& c, bool keys, bool in, bool steps) {
             c.steps = w.IntIn("number of steps", 1, 100000);
             seenSteps = true;
         } else {
-            w.Fail("unexpected \"" + word.text + "\"");
+            w.Fail("unexpected \"" + ClipText(word.text) + "\"");
         }
     }
 }
 
 void Rollout(Words& w, ScriptCommand& c) {
     const ScriptWord& r = w.Next("a rollout (general, chains, group, transform, continuity or a dialog id)");
-    c.rolloutName = r.text;
+    c.rolloutName = ClipText(r.text);  // for messages only
     c.rollout = RolloutIdFromName(r.text);
     if (c.rollout == 0)
-        w.Fail("no rollout \"" + r.text + "\" (general, chains, group, transform, continuity, 103, 108 to 111)");
+        w.Fail("no rollout \"" + ClipText(r.text) +
+               "\" (general, chains, group, transform, continuity, 103, 108 to 111)");
 }
 
 ControlRef Control(Words& w, const std::string& what) {
@@ -166,7 +169,7 @@ ControlRef Control(Words& w, const std::string& what) {
         if (word.text.empty()) w.Fail("an empty caption names no control");
         ref.caption = word.text;
     } else if (!ParseInt(word.text, &ref.id)) {
-        w.Fail("expected " + what + " as an id or a quoted caption, not " + word.text);
+        w.Fail("expected " + what + " as an id or a quoted caption, not " + ClipText(word.text));
     }
     return ref;
 }
@@ -178,15 +181,16 @@ int KeyCode(Words& w, const std::string& name) {
     if (name.size() == 7 && name.compare(0, 6, "numpad") == 0 && std::isdigit(static_cast<unsigned char>(name[6])))
         return 0x60 + (name[6] - '0');
     if (name == "escape") return 0x1B;
-    w.Fail("no key \"" + name + "\" (a digit, a letter, numpad0 to numpad9 or escape)");
+    w.Fail("no key \"" + ClipText(name) + "\" (a digit, a letter, numpad0 to numpad9 or escape)");
 }
 
 nlohmann::json ExpectValue(Words& w, const ScriptWord& v) {
     // A quoted word is a string, unless it holds an array or object; an unquoted one is a literal.
     if (v.quoted && (v.text.empty() || (v.text[0] != '[' && v.text[0] != '{'))) return v.text;
     nlohmann::json j = nlohmann::json::parse(v.text, nullptr, false);
-    if (j.is_discarded() && v.quoted) w.Fail("\"" + v.text + "\" is not a JSON array or object");
-    if (j.is_discarded()) w.Fail("\"" + v.text + "\" is not a JSON value (quote a string: \"" + v.text + "\")");
+    if (j.is_discarded() && v.quoted) w.Fail("\"" + ClipText(v.text) + "\" is not a JSON array or object");
+    if (j.is_discarded())
+        w.Fail("\"" + ClipText(v.text) + "\" is not a JSON value (quote a string: \"" + ClipText(v.text) + "\")");
     return j;
 }
 
@@ -194,12 +198,12 @@ void Expect(Words& w, ScriptCommand& c) {
     c.expectPath = w.Text("a report path such as parameters.Width");
     if (c.expectPath.empty()) w.Fail("the path is empty");
     c.op = w.Text("==, != or ~=");
-    if (c.op != "==" && c.op != "!=" && c.op != "~=") w.Fail("expected ==, != or ~=, not \"" + c.op + "\"");
+    if (c.op != "==" && c.op != "!=" && c.op != "~=") w.Fail("expected ==, != or ~=, not \"" + ClipText(c.op) + "\"");
     const ScriptWord v = w.Next("a value");
     c.valueText = v.quoted ? "\"" + v.text + "\"" : v.text;
     if (c.op == "~=") {
         double d = 0;
-        if (v.quoted || !ParseReal(v.text, &d)) w.Fail("~= compares numbers, not \"" + v.text + "\"");
+        if (v.quoted || !ParseReal(v.text, &d)) w.Fail("~= compares numbers, not \"" + ClipText(v.text) + "\"");
         c.expectValue = d;
         c.tolerance = w.Real("a tolerance");
         if (c.tolerance < 0) w.Fail("the tolerance is negative");
@@ -219,14 +223,14 @@ const std::map<std::string, Reader>& Readers() {
         r["set"] = [](Words& w, ScriptCommand& c) {
             const std::string s = w.Text("NAME=VALUE");
             const size_t eq = s.find('=');
-            if (eq == std::string::npos || eq == 0) w.Fail("expected NAME=VALUE, not \"" + s + "\"");
+            if (eq == std::string::npos || eq == 0) w.Fail("expected NAME=VALUE, not \"" + ClipText(s) + "\"");
             c.setName = s.substr(0, eq);
             c.setValue = s.substr(eq + 1);
         };
         r["level"] = [](Words& w, ScriptCommand& c) {
             c.level = w.Text("object, vertex, edge or face");
             if (c.level != "object" && c.level != "vertex" && c.level != "edge" && c.level != "face")
-                w.Fail("expected object, vertex, edge or face, not \"" + c.level + "\"");
+                w.Fail("expected object, vertex, edge or face, not \"" + ClipText(c.level) + "\"");
         };
         for (const char* n : {"select-faces", "select-edges", "select-verts", "hide-faces", "invisible-edges"})
             r[n] = [](Words& w, ScriptCommand& c) { c.list = List(w); };
@@ -342,7 +346,7 @@ std::optional<ScriptCommand> ReadScriptLine(const std::string& line, int lineNum
     const auto& readers = Readers();
     const auto it = words[0].quoted ? readers.end() : readers.find(c.name);
     if (it == readers.end())
-        throw ScriptError(ScriptError::BadLine, lineNumber, "unknown command \"" + c.name + "\"");
+        throw ScriptError(ScriptError::BadLine, lineNumber, "unknown command \"" + ClipText(c.name) + "\"");
     Words w(std::move(words), lineNumber);
     it->second(w, c);
     w.End();

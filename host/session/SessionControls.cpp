@@ -2,6 +2,8 @@
 // runtime, with a warning for a disabled control.
 #include "host/session/SessionRunner.h"
 
+#include "host/EchoText.h"
+
 #include "host/session/ScriptReader.h"
 
 namespace kvhost {
@@ -32,10 +34,10 @@ int SessionRunner::ControlId(const ScriptCommand& c, const ControlRef& ref) cons
             ++found;
             id = v.id;
         }
-    if (found == 0) Fail(c, "rollout " + c.rolloutName + " has no control \"" + ref.caption + "\"");
+    if (found == 0) Fail(c, "rollout " + c.rolloutName + " has no control \"" + ClipText(ref.caption) + "\"");
     if (found > 1)
-        Fail(c, "\"" + ref.caption + "\" names " + std::to_string(found) + " controls of rollout " + c.rolloutName +
-                    ": use the control id");
+        Fail(c, "\"" + ClipText(ref.caption) + "\" names " + std::to_string(found) + " controls of rollout " +
+                    c.rolloutName + ": use the control id");
     return id;
 }
 
@@ -53,8 +55,8 @@ void SessionRunner::ControlLine(const ScriptCommand& c) {
     else r = rt.ClickToolButton(c.rollout, id, c.button, keys);
 
     const std::string control = "control " + std::to_string(id) +
-                                (c.control.caption.empty() ? "" : " \"" + c.control.caption + "\"") + " of rollout " +
-                                c.rolloutName;
+                                (c.control.caption.empty() ? "" : " \"" + ClipText(c.control.caption) + "\"") +
+                                " of rollout " + c.rolloutName;
     switch (r) {
     case ControlResult::Done: return;
     case ControlResult::Disabled:
@@ -72,7 +74,8 @@ void SessionRunner::ControlLine(const ScriptCommand& c) {
                 for (const ControlView& cv : v.controls)
                     if (cv.id == id) kind = cv.kind;
         // An edit that refuses the text is one linked to a spinner: it takes numbers only.
-        if (c.name == "edit" && kind == "custedit") Fail(c, control + " takes a number, not \"" + c.text + "\"");
+        if (c.name == "edit" && kind == "custedit")
+            Fail(c, control + " takes a number, not \"" + ClipText(c.text) + "\"");
         Fail(c, control + " is a " + kind + ": `" + c.name + "` does not work on it");
     }
     }

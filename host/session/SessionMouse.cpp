@@ -1,6 +1,8 @@
 // The mouse lines of a session: points resolved to pixels, and the message sequence of each line.
 #include "host/session/SessionRunner.h"
 
+#include "host/EchoText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,19 +18,18 @@ IPoint2 SessionRunner::Pixel(const ScriptCommand& c, const ScriptPoint& p, int v
     std::string what;
     if (p.kind == ScriptPoint::Face) {
         what = "face " + std::to_string(p.index);
-        if (p.index >= mesh.FNum() || mesh.f[p.index].GetFlag(MN_DEAD) || mesh.f[p.index].deg < 1)
-            Fail(c, what + ": the mesh has " + std::to_string(mesh.FNum()) + " faces (indices start at 0)");
+        if (p.index < 0 || p.index >= mesh.FNum()) Fail(c, NotInMeshText("face", p.index, mesh.FNum()));
+        if (mesh.f[p.index].GetFlag(MN_DEAD) || mesh.f[p.index].deg < 1)
+            Fail(c, what + " has been removed from the mesh");
         const MNFace& f = mesh.f[p.index];
         for (int v : f.vtx) local += mesh.v[v].p / static_cast<float>(f.deg);
     } else if (p.kind == ScriptPoint::Edge) {
         what = "edge " + std::to_string(p.index);
-        if (p.index >= mesh.ENum())
-            Fail(c, what + ": the mesh has " + std::to_string(mesh.ENum()) + " edges (indices start at 0)");
+        if (p.index < 0 || p.index >= mesh.ENum()) Fail(c, NotInMeshText("edge", p.index, mesh.ENum()));
         local = (mesh.v[mesh.e[p.index].v1].p + mesh.v[mesh.e[p.index].v2].p) * 0.5f;
     } else {
         what = "vertex " + std::to_string(p.index);
-        if (p.index >= mesh.VNum())
-            Fail(c, what + ": the mesh has " + std::to_string(mesh.VNum()) + " vertices (indices start at 0)");
+        if (p.index < 0 || p.index >= mesh.VNum()) Fail(c, NotInMeshText("vertex", p.index, mesh.VNum()));
         local = mesh.v[p.index].p;
     }
     const Point3 world = scene_->Node()->GetObjectTM(rt_->GetTime()).PointTransform(local);

@@ -1,6 +1,7 @@
 #include "host/session/SessionRunner.h"
 
 #include "host/AtomicWrite.h"
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "host/ParamValues.h"
 #include "host/SceneFile.h"
@@ -33,7 +34,11 @@ void SessionRunner::Fail(const ScriptCommand& c, const std::string& what) const 
 }
 
 void SessionRunner::Warn(const ScriptCommand& c, const std::string& what) const {
-    warnings_ << script_ << ":" << c.line << ": warning: " << what << "\n";
+    // A line that is not the script's (the window's command-line mesh or File menu) is placed at
+    // the file it names.
+    if (c.line > 0) warnings_ << script_ << ":" << c.line;
+    else warnings_ << (c.path.empty() ? script_ : c.path);
+    warnings_ << ": warning: " << what << "\n";
 }
 
 EditingRuntime& SessionRunner::Runtime(const ScriptCommand& c) const {
@@ -86,7 +91,7 @@ void SessionRunner::Load(const ScriptCommand& c) {
         throw;                            // a bad file leaves the scene as it was
     }
     inputs_.AddMesh(doc, "the mesh");
-    for (const std::string& w : doc.warnings) warnings_ << script_ << ":" << c.line << ": warning: " << w << "\n";
+    for (const std::string& w : doc.warnings) Warn(c, w);
     rt_.reset();
     scene_.reset();
     down_ = false;
@@ -130,11 +135,9 @@ void SessionRunner::ComponentFlags(const ScriptCommand& c) {
         const bool faces = c.name == "select-faces" || c.name == "hide-faces";
         const bool verts = c.name == "select-verts";
         const int count = faces ? mesh.FNum() : verts ? mesh.VNum() : mesh.ENum();
-        const char* what = faces ? "faces" : verts ? "vertices" : "edges";
+        const char* what = faces ? "face" : verts ? "vertex" : "edge";
         for (int i : c.list)
-            if (i >= count)
-                Fail(c, std::to_string(i) + ": the mesh has " + std::to_string(count) + " " + what +
-                            " (indices start at 0)");
+            if (i >= count) Fail(c, NotInMeshText(what, i, count));
         const DWORD flag = c.name == "hide-faces" ? MN_HIDDEN : c.name == "invisible-edges" ? MN_EDGE_INVIS : MN_SEL;
         // A selection replaces the one before; hiding and invisibility add to what is set.
         const auto apply = [&](auto& items) {
@@ -247,7 +250,8 @@ void SessionRunner::Expect(const ScriptCommand& c) {
     const nlohmann::json report = SessionReport(Runtime(c));
     if (const auto actual = CheckExpectation(report, c.expectPath, c.op, c.expectValue, c.tolerance))
         throw ScriptError(ScriptError::ExpectFailed, c.line,
-                          c.expectPath + " is " + *actual + ", expected " + c.op + " " + c.valueText);
+                          ClipText(c.expectPath) + " is " + EchoSubject(*actual) + ", expected " + c.op + " " +
+                              EchoSubject(c.valueText));
 }
 
 }  // namespace kvhost

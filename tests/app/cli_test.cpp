@@ -51,9 +51,66 @@ TEST_F(CliTest, ImageAspectComesFromTheLeadingFacesMaterialImage) {
     const CliRun r = Kelvane("map " + in + " -o " + Path("out.obj") + " --set Width=4 --request image-aspect --report " +
                              Path("r.json"));
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("--request image-aspect"), std::string::npos) << r.err;
     const auto report = nlohmann::json::parse(Read("r.json"));
     EXPECT_EQ(report["parameters"]["kProp"], 2.0);
     EXPECT_EQ(report["parameters"]["Height"], 2.0);
+}
+
+TEST_F(CliTest, OptionsThatDoNothingAreWarnedAbout) {
+    // A triangle whose coordinates are half its size on channel 1: Get UV reads Width 2 from it.
+    Write("tri_vt.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 0.5 0\nvt 0 0.5\nf 1/1 2/2 3/3\n");
+    // Two quads of two materials, one with an image (256 x 128); which one face 0 has is swapped.
+    const std::string png = std::string(KELVANE_SOURCE_DIR) + "/examples/checker_256x128.png";
+    Write("mixed.mtl", "newmtl plain\nKd 1 1 1\nnewmtl img\nmap_Kd " + png + "\n");
+    const std::string quads = "mtllib mixed.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 4 0 0\nv 4 1 0\n";
+    Write("plain_first.obj", quads + "usemtl plain\nf 1 2 3 4\nusemtl img\nf 2 5 6 3\n");
+    Write("image_first.obj", quads + "usemtl img\nf 1 2 3 4\nusemtl plain\nf 2 5 6 3\n");
+    struct Case {
+        const char* name;
+        std::string args;     // after "map IN -o OUT --report R"
+        std::string warning;  // the warning, or "" for none about the option
+        const char* option;   // the option a warning names
+        const char* param;    // a parameter, and the value the run leaves in it
+        double value;
+    };
+    const std::string in = Path("in.obj");
+    const Case cases[] = {
+        {"a face selection at object level by default", in + " --select-faces 0",
+         "--select-faces: at object level (--level object, the default) every face is mapped, so the face selection "
+         "does nothing",
+         "--select-faces", "Width", 10.0},
+        {"a face selection at object level", in + " --level object --select-faces 1",
+         "--select-faces: at object level", "--select-faces", "Width", 10.0},
+        {"a face selection at face level", in + " --level face --select-faces 1", "", "--select-faces", "Width", 10.0},
+        {"get-uv from a face with no coordinates", in + " --get-uv-from-face 0",
+         "--get-uv-from-face 0: the face has no texture coordinates on channel 1 (MapCh), so nothing is read",
+         "--get-uv-from-face", "Width", 10.0},
+        {"get-uv from a face with coordinates", Path("tri_vt.obj") + " --get-uv-from-face 0", "", "--get-uv-from-face",
+         "Width", 2.0},
+        {"get-uv from a channel the face has no coordinates on",
+         Path("tri_vt.obj") + " --set MapCh=2 --get-uv-from-face 0",
+         "--get-uv-from-face 0: the face has no texture coordinates on channel 2", "--get-uv-from-face", "Width", 10.0},
+        {"image aspect, no image anywhere", in + " --request image-aspect",
+         "--request image-aspect: no face's material has an image, so the request reads no image aspect", "--request",
+         "kProp", 1.0},
+        {"image aspect, the leading face's material has none", Path("plain_first.obj") + " --request image-aspect",
+         "--request image-aspect: the material of face 0 (the first face mapped, whose image the request reads) has "
+         "no image",
+         "--request", "kProp", 1.0},
+        {"image aspect from the leading face's image", Path("image_first.obj") + " --request image-aspect", "",
+         "--request", "kProp", 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = Kelvane("map " + c.args + " -o " + Path("out.obj") + " --report " + Path("r.json"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string marker = std::string("kelvane: warning: ") + c.option;
+        if (c.warning.empty()) EXPECT_EQ(r.err.find(marker), std::string::npos) << r.err;
+        else EXPECT_NE(r.err.find("kelvane: warning: " + c.warning), std::string::npos) << r.err;
+        // The warning is true: the option changed nothing that the run with it would otherwise change.
+        EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["parameters"][c.param], c.value) << r.err;
+    }
 }
 
 TEST_F(CliTest, SizeFromFitWithFitOffSetsTen) {
@@ -148,7 +205,8 @@ TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
         {"not NAME=VALUE", "map " + in + " -o OUT --set Width", 2, "NAME=VALUE"},
         {"bad level", "map " + in + " -o OUT --level polygon", 2, "--level"},
         {"bad list", "map " + in + " -o OUT --pick-edge 1,x", 2, "\"x\" is not an index"},
-        {"selection outside the mesh", "map " + in + " -o OUT --select-faces 5", 2, "--select-faces 5"},
+        {"selection outside the mesh", "map " + in + " -o OUT --select-faces 5", 2,
+         "--select-faces 5: face 5 is not in the mesh (it has 2 faces, numbered from 0)"},
         {"bad request", "map " + in + " -o OUT --request fit-all", 2, "--request fit-all"},
         {"channel out of range", "map " + in + " -o OUT --channel 0", 2, "--channel 0"},
         {"channel without coordinates", "map " + in + " -o OUT --channel 5", 1, "channel 5"},

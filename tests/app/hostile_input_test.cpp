@@ -54,6 +54,7 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
     Write("nan.kvs", std::string("KELVANE-SCENE\0", 14) + U32(1) + U32(1) + std::string("\0\0\0", 3) +
                          U32(std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN())) + U32(0));
     Write("other.json", "{}");
+    Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     fs::create_symlink(Path("s.kvs"), Path("s-link.kvs"));
     fs::create_hard_link(Path("in.obj"), Path("in-hard.obj"));
     const std::string png = std::string(KELVANE_SOURCE_DIR) + "/examples/checker_256x128.png";
@@ -82,13 +83,27 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
          {"nothing was mapped: no face is selected at edge level"}},
         {"a scene value that is not finite", "{IN}" + outputs + " --scene {DIR}nan.kvs", 1,
          {"{DIR}nan.kvs: parameter 0 \"Width\": the value nan is not a finite number"}},
-        {"below the smallest float", "{IN}" + outputs + " --set Width=1e-45", 2,
-         {"--set \"Width=1e-45\": below the smallest float"}},
+        {"below the smallest float, 0 outside the range", "{IN}" + outputs + " --set Width=1e-45", 2,
+         {"--set \"Width=1e-45\": too small for a float (nonzero values start at 1.175494e-38); the range is "
+          "0.0001 to 1e+07"}},
+        {"below the smallest float, 0 in the range", "{IN}" + outputs + " --set Angle=-2e-39", 2,
+         {"--set \"Angle=-2e-39\": too small for a float", "; the range is -1e+07 to 1e+07"}},
+        {"a whole number beyond int, with a range", "{IN}" + outputs + " --set MapCh=99999999999", 2,
+         {"--set \"MapCh=99999999999\": outside the range 1 to 99"}},
         {"trailing text", "{IN}" + outputs + " --set \"Width=3 \"", 2,
          {"--set \"Width=3 \": trailing text \" \" after the number"}},
         {"trailing text after a whole number", "{IN}" + outputs + " --set MapCh=2x", 2,
          {"--set \"MapCh=2x\": trailing text \"x\" after the number"}},
-        {"beyond the largest float", "{IN}" + outputs + " --set Width=1e39", 2, {"beyond the largest float"}},
+        {"beyond the largest float", "{IN}" + outputs + " --set Width=1e39", 2,
+         {"--set \"Width=1e39\": too large for a float; the range is 0.0001 to 1e+07"}},
+        {"a face selection outside a one-face mesh", "{DIR}one.obj" + outputs + " --level face --select-faces 0,5", 2,
+         {"--select-faces 5: face 5 is not in the mesh (it has 1 face, numbered from 0)"}},
+        {"an edge selection outside the mesh", "{IN}" + outputs + " --level edge --select-edges 7", 2,
+         {"--select-edges 7: edge 7 is not in the mesh (it has 7 edges, numbered from 0)"}},
+        {"a vertex selection outside the mesh", "{IN}" + outputs + " --level vertex --select-verts 6", 2,
+         {"--select-verts 6: vertex 6 is not in the mesh (it has 6 vertices, numbered from 0)"}},
+        {"get-uv from a face outside the mesh", "{IN}" + outputs + " --get-uv-from-face 2", 2,
+         {"--get-uv-from-face 2: face 2 is not in the mesh (it has 2 faces, numbered from 0)"}},
         {"not a number", "{IN}" + outputs + " --set Width=nan", 2, {"--set \"Width=nan\": not a finite number"}},
         {"report over the input", "{IN} -o {OUT} --report {IN}", 2,
          {"--report {IN}: the same file as the input {IN}"}},
@@ -106,6 +121,18 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
         {"forced edge without get-uv", "{IN}" + outputs + " --forced-edge 1", 2,
          {"--forced-edge 1: it orients the face of --get-uv-from-face, which is not given"}},
         {"unknown option", "{IN}" + outputs + " --colour 3", 2, {"kelvane: ", "--colour", "(see kelvane --help)"}},
+        {"a 100 KB parameter name is cut", "{IN}" + outputs + " --set " + std::string(100000, 'N') + "=1", 2,
+         {"--set \"" + std::string(40, 'N') + "...=1\": no parameter is named \"" + std::string(40, 'N') + "...\""}},
+        {"a long value is cut", "{IN}" + outputs + " --set Width=" + std::string(100000, '7') + "x", 2,
+         {"--set \"Width=" + std::string(40, '7') + "...\": "}},
+        {"a long index list is cut", "{IN}" + outputs + " --pick-edge 1," + std::string(100000, 'x'), 2,
+         {"--pick-edge 1," + std::string(38, 'x') + "...: \"" + std::string(40, 'x') + "...\" is not an index"}},
+        {"a path longer than any file name is cut", "{IN}" + outputs + " --scene " + std::string(5000, 'q'), 1,
+         {"kelvane: " + std::string(40, 'q') + "...: cannot open"}},
+        {"a plug-in path longer than any file name is cut", "{IN}" + outputs + " --plugin " + std::string(5000, 'q'), 1,
+         {"kelvane: " + std::string(40, 'q') + "...: cannot load the plug-in: " + std::string(40, 'q') + "...: "}},
+        {"a long chain operation is cut", "{IN}" + outputs + " --chain-op \"" + std::string(100000, 'z') + "\"", 2,
+         {"--chain-op \"" + std::string(40, 'z') + "...\": unknown operation"}},
         {"missing output", "{IN}", 2, {"kelvane: --output is required"}},
     };
     for (const Case& c : cases) {
@@ -118,8 +145,10 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
             const kvtest::CommandRun r = Kelvane("map " + Expand(c.args));
             EXPECT_EQ(r.status, c.status) << r.err;
             EXPECT_EQ(r.err.rfind("kelvane: ", 0), 0u) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
-            for (const std::string& piece : c.says) EXPECT_NE(r.err.find(Expand(piece)), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 300);  // one line
+            EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 300);  // echoed text is cut
+            for (const std::string& piece : c.says)
+                EXPECT_NE(r.err.find(Expand(piece)), std::string::npos) << r.err.substr(0, 300);
             for (const char* name : {"out.obj", "r.json", "s.kvs"}) {
                 EXPECT_EQ(fs::exists(Path(name)), existing) << name;
                 if (existing) EXPECT_EQ(Read(name), std::string("keep ") + name);
@@ -147,8 +176,10 @@ TEST_F(HostileInput, RunsThatSucceedSayWhatTheySkipped) {
     };
     const Case cases[] = {
         {"picks outside the mesh", "{IN} -o {OUT} --pick-edge 1,99 --pick-face 7",
-         {"warning: --pick-edge 99: {IN} has 7 edges (indices start at 0); the evaluation skips it",
-          "warning: --pick-face 7: {IN} has 2 faces", "wrote {OUT}: 2 faces"}},
+         {"warning: --pick-edge 99: edge 99 is not in the mesh (it has 7 edges, numbered from 0); the evaluation "
+          "skips it",
+          "warning: --pick-face 7: face 7 is not in the mesh (it has 2 faces, numbered from 0)",
+          "wrote {OUT}: 2 faces"}},
         {"a long material name is shortened", "{DIR}long_name.obj -o {OUT}",
          {"material 'mmmmmmmmmm", "... (1048576 bytes)' is not defined"}},
         {"activate a chain that is not there",

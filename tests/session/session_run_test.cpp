@@ -2,10 +2,13 @@
 // lines before an error staying done, standard input, and the report's shape.
 #include "support/CommandTest.h"
 
+#include "host/session/SessionRunner.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -66,11 +69,29 @@ TEST_F(SessionRun, StateRulesAndExitStatuses) {
          "3: warning: spin: control 1136 of rollout general is disabled; the line does nothing"},
         {L + "open\nbutton chains \"Grow\"\n", 0,
          "3: warning: button: control 1036 \"Grow\" of rollout chains is disabled; the line does nothing"},
-        {L + "select-faces 0,2\n", 2, "2: select-faces: 2: the mesh has 2 faces (indices start at 0)"},
-        {L + "invisible-edges 7\n", 2, "2: invisible-edges: 7: the mesh has 7 edges (indices start at 0)"},
+        {L + "select-faces 0,2\n", 2, "2: select-faces: face 2 is not in the mesh (it has 2 faces, numbered from 0)"},
+        {L + "invisible-edges 7\n", 2,
+         "2: invisible-edges: edge 7 is not in the mesh (it has 7 edges, numbered from 0)"},
+        {L + "select-verts 6\n", 2,
+         "2: select-verts: vertex 6 is not in the mesh (it has 6 vertices, numbered from 0)"},
         {L + "view 64 48 45 1 1 1 1 1 1\n", 2, "2: view: the eye equals the target"},
         {L + "view 64 48 45 0 0 5 0 0 0\n", 2, "2: view: the up vector is parallel to the view direction"},
-        {L + "click face 2\n", 2, "2: click: face 2: the mesh has 2 faces (indices start at 0)"},
+        {L + "click face 2\n", 2, "2: click: face 2 is not in the mesh (it has 2 faces, numbered from 0)"},
+        {L + "click edge -1\n", 2, "2: click: edge -1 is not in the mesh (it has 7 edges, numbered from 0)"},
+        {L + "press vertex 6\n", 2, "2: press: vertex 6 is not in the mesh (it has 6 vertices, numbered from 0)"},
+        // Echoed user text is cut to 40 bytes.
+        {L + "set Width=" + std::string(1000000, 'x') + "\n", 2,
+         "2: set \"Width=" + std::string(40, 'x') + "...\": not a number"},
+        {L + "set " + std::string(100000, 'N') + "=1\n", 2,
+         "2: set \"" + std::string(40, 'N') + "...=1\": no parameter is named \"" + std::string(40, 'N') +
+             "...\" (see `kelvane params`)"},
+        {L + "open\ncheck general \"" + std::string(5000, 'C') + "\"\n", 2,
+         "3: check: rollout general has no control \"" + std::string(40, 'C') + "...\""},
+        {L + "expect parameters.Width == \"" + std::string(1000000, 'w') + "\"\n", 1,
+         "2: parameters.Width is 10.0, expected == \"" + std::string(39, 'w') + "..."},
+        {std::string(100000, 'q') + "\n", 2, "1: unknown command \"" + std::string(40, 'q') + "...\""},
+        {"load " + std::string(5000, 'p') + "\n", 1,
+         "1: " + std::string(40, 'p') + "...: cannot open the file: File name too long"},
         {L + "view 64 48 45 0 0 5 0 0 0 0 1 0\nclick vertex 0 in 1\n", 0, ""},
         {L + "frobnicate\n", 2, "2: unknown command \"frobnicate\""},
         // A selection replaces the one before; the evaluation maps the selected faces only.
@@ -84,11 +105,29 @@ TEST_F(SessionRun, StateRulesAndExitStatuses) {
         {L + "expect parameters.Width == 10\nexpect parameters.MapCh != 2\nexpect editing.cursor == \"arrow\"\n", 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 200));
         const kvtest::CommandRun r = Play(c.script);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.message.empty() ? "" : Path("s.ks") + ":" + c.message + "\n");
     }
+}
+
+TEST_F(SessionRun, WarningsOfLinesNotInTheScriptNameTheirFile) {
+    // The window loads the mesh named on its command line, and runs its File menu, as lines 0.
+    Write("m.obj", "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::ostringstream warnings;
+    kvhost::SessionRunner runner("w.session", KELVANE_PLUGIN_PATH, warnings);
+    kvhost::ScriptCommand load;
+    load.name = "load";
+    load.path = Path("m.obj");
+    runner.Run(load);
+    EXPECT_EQ(warnings.str().rfind(Path("m.obj") + ": warning: ", 0), 0u) << warnings.str();
+    EXPECT_NE(warnings.str().find(": cannot open the material library"), std::string::npos) << warnings.str();
+    // The same mesh loaded by the script's line 3 is placed at that line.
+    warnings.str("");
+    load.line = 3;
+    runner.Run(load);
+    EXPECT_EQ(warnings.str().rfind("w.session:3: warning: ", 0), 0u) << warnings.str();
 }
 
 TEST_F(SessionRun, FileErrorsNameTheFileAndEarlierOutputsStay) {
