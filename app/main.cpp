@@ -1,4 +1,5 @@
 // The kelvane command: parses arguments, runs a host job, prints its results.
+#include "host/EchoText.h"
 #include "host/HostError.h"
 #include "host/LibraryInfo.h"
 #include "host/MapJob.h"
@@ -116,10 +117,11 @@ int PrintInfo(const std::string& plugin, bool json) {
 int WholeNumber(const std::string& option, const std::string& text, const std::string& beyond) {
     const size_t digits = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
-        throw HostError(HostError::Usage, option + " " + text + ": not a whole number");
+        throw HostError(HostError::Usage, option + " " + kvhost::ClipText(text) + ": not a whole number");
     errno = 0;
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) throw HostError(HostError::Usage, option + " " + text + ": " + beyond);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        throw HostError(HostError::Usage, option + " " + kvhost::ClipText(text) + ": " + beyond);
     return static_cast<int>(v);
 }
 
@@ -130,7 +132,17 @@ std::string ParserMessage(const CLI::ParseError& e) {
     const std::string name = text.substr(0, text.find(':'));
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         if (text.find("missing") != std::string::npos) return name + ": a value is missing";
-        return name + ": given more than once; it takes one value";
+        if (text.find("received") != std::string::npos) return name + ": given more than once; it takes one value";
+    }
+    // Every value is taken as text and converted afterwards, so only a switch given a value
+    // (`--json=x`) fails to convert: "Could not convert: NAME = VALUE".
+    const std::string convert = "Could not convert: ";
+    if (dynamic_cast<const CLI::ConversionError*>(&e) && text.rfind(convert, 0) == 0) {
+        const size_t eq = text.find(" = ", convert.size());
+        if (eq != std::string::npos) {
+            const std::string option = text.substr(convert.size(), eq - convert.size());
+            return option + " " + kvhost::ClipText(text.substr(eq + 3)) + ": " + option + " is a switch and takes no value";
+        }
     }
     // Required options and arguments: the parser's "NAME is required" already reads so.
     std::string line = text;
@@ -145,8 +157,8 @@ std::string ParserMessage(const CLI::ParseError& e) {
 void RefuseExtras(const CLI::App& cmd, const std::string& what) {
     for (const std::string& a : cmd.remaining()) {
         if (a.size() > 1 && a[0] == '-')
-            throw HostError(HostError::Usage, a + ": unknown option (see kelvane --help)");
-        throw HostError(HostError::Usage, a + ": " + what + " (see kelvane --help)");
+            throw HostError(HostError::Usage, kvhost::ClipText(a) + ": unknown option (see kelvane --help)");
+        throw HostError(HostError::Usage, kvhost::ClipText(a) + ": " + what + " (see kelvane --help)");
     }
 }
 
@@ -173,36 +185,41 @@ int main(int argc, char** argv) {
     mapCmd->add_option("-o,--output", map.output, "Output mesh (OBJ); may equal the input")->required();
     // A repeatable option takes one value at each use (--set A=1 --set B=2), so IN may follow it.
     mapCmd->add_option("--set", sets, "NAME=VALUE: set a parameter by its internal name (repeatable)")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->option_text("NAME=VALUE");
     mapCmd->add_option("--pick-edge", pickEdges, "Picked edges, e.g. 3,7");
     mapCmd->add_option("--pick-face", pickFaces, "Picked faces, e.g. 0,2");
     mapCmd->add_option("--level", map.level, "Sub-object level: object, vertex, edge or face");
     mapCmd->add_option("--select-faces", selFaces, "Incoming face selection");
     mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection");
     mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection");
-    mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)");
+    mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)")
+        ->option_text("N");
     mapCmd->add_option("--request", map.requests,
                        "One-shot request, as its rollout button: image-aspect, fit-width, fit-height, size-from-fit "
                        "(repeatable)")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->option_text("NAME");
     std::string getUVFace;
     mapCmd->add_option("--get-uv-from-face", getUVFace,
                        "Read face F's coordinates back into the parameters after a first evaluation, then evaluate "
-                       "again");
+                       "again")
+        ->option_text("F");
     std::string forcedEdge;
     mapCmd->add_option("--forced-edge", forcedEdge,
                        "Mesh edge index (as --report lists edges) of that face to orient it by (with "
-                       "--get-uv-from-face)");
+                       "--get-uv-from-face)")
+        ->option_text("E");
     std::vector<std::string> chainDraws, chainOps;
     CLI::Option* chainOpt = mapCmd->add_option(
         "--chain", chainDraws, "F1,F2,...: draw a chain through these faces after the first evaluation (repeatable)");
-    chainOpt->allow_extra_args(false);
+    chainOpt->allow_extra_args(false)->option_text("F1,F2,...");
     CLI::Option* chainOpOpt = mapCmd->add_option(
         "--chain-op", chainOps,
         "OP: a chain operation after the first evaluation, e.g. \"extend 3\", grow, ring, reverse, reset, "
         "\"activate K\", cycle, move-front, move-back, delete-active, delete-all, \"cut F,G\", \"join F,G\", "
         "propagate (repeatable)");
-    chainOpOpt->allow_extra_args(false);
+    chainOpOpt->allow_extra_args(false)->option_text("OP");
     mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
     mapCmd->add_option("--scene", map.scenePath,
                        "Scene file to start from (parameter values, picks, chains), loaded before --set");

@@ -12,6 +12,7 @@
 #include "sdk/Windows.h"
 
 #include <cmath>
+#include <filesystem>
 
 
 namespace kvhost {
@@ -70,6 +71,12 @@ void SessionRunner::Run(const ScriptCommand& c) {
         std::string what = e.what();
         if (what.rfind("--set ", 0) == 0) what.erase(0, 2);  // `set` checks as --set does
         throw ScriptError(e.kind == HostError::Usage ? ScriptError::BadLine : ScriptError::BadFile, c.line, what);
+    } catch (const nlohmann::json::exception&) {
+        // The JSON library's own wording would mean nothing to a user (the report's text is kept
+        // valid, so this stays a guard).
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the report cannot be made as JSON");
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": " + e.path1().string() + ": " + e.code().message());
     } catch (const std::exception& e) {
         throw ScriptError(ScriptError::BadFile, c.line, e.what());
     }

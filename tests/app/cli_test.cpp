@@ -184,11 +184,12 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
          "kelvane: --forced-edge 4294967296: not an edge index\n"},
         {map + "--channel", "kelvane: --channel: a value is missing (see kelvane --help)\n"},
         {map + "--channel 1 --channel 2", "kelvane: --channel: given more than once; it takes one value (see kelvane --help)\n"},
-        {"map --set Width=1 Height=2 " + in + out,
-         "kelvane: " + in + ": unexpected argument (map takes one mesh) (see kelvane --help)\n"},
+        {"map " + in + " --set Width=1 Height=2" + out,
+         "kelvane: Height=2: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
         {map + "--colour 3", "kelvane: --colour: unknown option (see kelvane --help)\n"},
         {"frobnicate", "kelvane: frobnicate: unknown command: expected map, params, info, session or edit (see kelvane --help)\n"},
         {"session a.ks b.ks", "kelvane: b.ks: unexpected argument (session takes one script) (see kelvane --help)\n"},
+        {"params --json=x", "kelvane: --json x: --json is a switch and takes no value (see kelvane --help)\n"},
     };
     for (const Case& c : refused) {
         fs::remove(Path("out.obj"));
