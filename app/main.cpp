@@ -341,10 +341,12 @@ int main(int argc, char** argv) {
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "kelvane: %s: %s\n", Subject().c_str(), e.code().message().c_str());
         return kBadInput;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return kBadInput;
     } catch (const std::exception&) {
         // A library's own text (a JSON or string error) means nothing to a user: say what stopped.
-        std::fprintf(stderr, "kelvane: %s: the run stopped on an internal error\n",
-                     Subject().c_str());
+        std::fprintf(stderr, "kelvane: %s: the run stopped on an internal error\n", Subject().c_str());
         return kBadInput;
     }
 }

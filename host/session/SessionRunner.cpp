@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 
 namespace kvhost {
@@ -77,8 +79,12 @@ void SessionRunner::Run(const ScriptCommand& c) {
         throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the report cannot be made as JSON");
     } catch (const std::filesystem::filesystem_error& e) {
         throw ScriptError(ScriptError::BadFile, c.line, c.name + ": " + e.path1().string() + ": " + e.code().message());
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc&) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": out of memory");
+    } catch (const std::runtime_error& e) {
         throw ScriptError(ScriptError::BadFile, c.line, e.what());
+    } catch (const std::exception&) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the line stopped on an internal error");
     }
 }
 
