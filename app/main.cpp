@@ -13,8 +13,12 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <iostream>
 
@@ -48,7 +52,7 @@ int PrintParams(const std::string& plugin, bool json) {
             }
             out.push_back(j);
         }
-        std::cout << out.dump(2) << "\n";
+        std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
     }
     std::printf("%-3s %-24s %-7s %-10s %-22s %s\n", "id", "name", "type", "default", "range", "animatable");
@@ -85,7 +89,7 @@ int PrintInfo(const std::string& plugin, bool json) {
                                     {"public", info.isPublic != 0},
                                     {"version", Hex(info.version)},
                                     {"action_tables", tables}};
-        std::cout << out.dump(2) << "\n";
+        std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
     }
     std::printf("description:     %s\n", info.description.c_str());
@@ -108,50 +112,114 @@ int PrintInfo(const std::string& plugin, bool json) {
     return 0;
 }
 
+// A whole number given to OPTION. Anything else is a usage error in the form of the other option
+// messages; a whole number beyond what an int holds gets BEYOND, the option's own range message.
+int WholeNumber(const std::string& option, const std::string& text, const std::string& beyond) {
+    const size_t digits = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        throw HostError(HostError::Usage, option + " " + kvhost::ClipText(text) + ": not a whole number");
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        throw HostError(HostError::Usage, option + " " + kvhost::ClipText(text) + ": " + beyond);
+    return static_cast<int>(v);
+}
+
+// The parser's refusals in the form of the others: `kelvane: OPTION: what is wrong`. The parser
+// names the option before a colon; what follows is its own wording, not shown.
+std::string ParserMessage(const CLI::ParseError& e) {
+    const std::string text = e.what();
+    const std::string name = text.substr(0, text.find(':'));
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        if (text.find("missing") != std::string::npos) return name + ": a value is missing";
+        if (text.find("received") != std::string::npos) return name + ": given more than once; it takes one value";
+    }
+    // Every value is taken as text and converted afterwards, so only a switch given a value
+    // (`--json=x`) fails to convert: "Could not convert: NAME = VALUE".
+    const std::string convert = "Could not convert: ";
+    if (dynamic_cast<const CLI::ConversionError*>(&e) && text.rfind(convert, 0) == 0) {
+        const size_t eq = text.find(" = ", convert.size());
+        if (eq != std::string::npos) {
+            const std::string option = text.substr(convert.size(), eq - convert.size());
+            return option + " " + kvhost::ClipText(text.substr(eq + 3)) + ": " + option + " is a switch and takes no value";
+        }
+    }
+    // Required options and arguments: the parser's "NAME is required" already reads so.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// Arguments the parser did not take (with extras allowed): an unknown option or one argument
+// too many.
+void RefuseExtras(const CLI::App& cmd, const std::string& what) {
+    for (const std::string& a : cmd.remaining()) {
+        if (a.size() > 1 && a[0] == '-')
+            throw HostError(HostError::Usage, kvhost::ClipText(a) + ": unknown option (see kelvane --help)");
+        throw HostError(HostError::Usage, kvhost::ClipText(a) + ": " + what + " (see kelvane --help)");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};
-    app.require_subcommand(1);
+    // At most one command; none, and arguments nobody takes, are refused after parsing in the form
+    // of the other messages.
+    app.require_subcommand(0, 1);
+    app.allow_extras();
     std::string plugin;
     app.add_option("--plugin", plugin, "Plug-in module to load (default: kelvane.dlm beside this program)");
 
     kvhost::MapOptions map;
     std::vector<std::string> sets;
     std::string pickEdges, pickFaces, selFaces, selEdges, selVerts;
-    int channel = 0;
+    std::string channel;
     CLI::App* mapCmd = app.add_subcommand("map", "Map a mesh and write it with the new texture coordinates");
+    mapCmd->allow_extras();
     mapCmd->add_option("input", map.input, "Input mesh (OBJ)")->required();
     mapCmd->add_option("-o,--output", map.output, "Output mesh (OBJ); may equal the input")->required();
-    mapCmd->add_option("--set", sets, "NAME=VALUE: set a parameter by its internal name (repeatable)");
+    // A repeatable option takes one value at each use (--set A=1 --set B=2), so IN may follow it.
+    mapCmd->add_option("--set", sets, "NAME=VALUE: set a parameter by its internal name (repeatable)")
+        ->allow_extra_args(false)
+        ->option_text("NAME=VALUE");
     mapCmd->add_option("--pick-edge", pickEdges, "Picked edges, e.g. 3,7");
     mapCmd->add_option("--pick-face", pickFaces, "Picked faces, e.g. 0,2");
     mapCmd->add_option("--level", map.level, "Sub-object level: object, vertex, edge or face");
     mapCmd->add_option("--select-faces", selFaces, "Incoming face selection");
     mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection");
     mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection");
-    mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)");
+    mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)")
+        ->option_text("N");
     mapCmd->add_option("--request", map.requests,
                        "One-shot request, as its rollout button: image-aspect, fit-width, fit-height, size-from-fit "
-                       "(repeatable)");
-    int getUVFace = -1;
+                       "(repeatable)")
+        ->allow_extra_args(false)
+        ->option_text("NAME");
+    std::string getUVFace;
     mapCmd->add_option("--get-uv-from-face", getUVFace,
                        "Read face F's coordinates back into the parameters after a first evaluation, then evaluate "
-                       "again");
-    int forcedEdge = -1;
+                       "again")
+        ->option_text("F");
+    std::string forcedEdge;
     mapCmd->add_option("--forced-edge", forcedEdge,
                        "Mesh edge index (as --report lists edges) of that face to orient it by (with "
-                       "--get-uv-from-face)");
+                       "--get-uv-from-face)")
+        ->option_text("E");
     std::vector<std::string> chainDraws, chainOps;
     CLI::Option* chainOpt = mapCmd->add_option(
         "--chain", chainDraws, "F1,F2,...: draw a chain through these faces after the first evaluation (repeatable)");
+    chainOpt->allow_extra_args(false)->option_text("F1,F2,...");
     CLI::Option* chainOpOpt = mapCmd->add_option(
         "--chain-op", chainOps,
         "OP: a chain operation after the first evaluation, e.g. \"extend 3\", grow, ring, reverse, reset, "
         "\"activate K\", cycle, move-front, move-back, delete-active, delete-all, \"cut F,G\", \"join F,G\", "
         "propagate (repeatable)");
+    chainOpOpt->allow_extra_args(false)->option_text("OP");
     mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
     mapCmd->add_option("--scene", map.scenePath,
                        "Scene file to start from (parameter values, picks, chains), loaded before --set");
@@ -160,19 +228,23 @@ int main(int argc, char** argv) {
 
     bool paramsJson = false, infoJson = false;
     CLI::App* paramsCmd = app.add_subcommand("params", "List the modifier's parameters");
+    paramsCmd->allow_extras();
     paramsCmd->add_flag("--json", paramsJson, "Machine-readable output");
     paramsCmd->add_option("--plugin", plugin, "Plug-in module to load");
     CLI::App* infoCmd = app.add_subcommand("info", "Show what the host learns from the plug-in");
+    infoCmd->allow_extras();
     infoCmd->add_flag("--json", infoJson, "Machine-readable output");
     infoCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
     std::string sessionScript;
     CLI::App* sessionCmd = app.add_subcommand("session", "Play a session script: a user at the host, line by line");
+    sessionCmd->allow_extras();
     sessionCmd->add_option("script", sessionScript, "The script (docs/sessions.md), or - for standard input")->required();
     sessionCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
     std::string editMesh, editScript, editShot, editSize;
     CLI::App* editCmd = app.add_subcommand("edit", "Open the interactive window: viewport and modify panel");
+    editCmd->allow_extras();
     editCmd->add_option("mesh", editMesh, "Mesh to open (OBJ)");
     editCmd->add_option("--script", editScript, "Session script played as window events once the window is up");
     editCmd->add_option("--screenshot", editShot, "Write the window as a PNG after the script, then close it");
@@ -187,16 +259,28 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         // One line with the command's prefix, as every other error.
-        std::string text = e.what();
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", text.c_str());
+        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", ParserMessage(e).c_str());
         return kUsage;
     }
 
     const std::string pluginPath = plugin.empty() ? kvhost::PluginModule::DefaultPath() : plugin;
+    // The file a message about the whole run names.
+    const auto Subject = [&]() -> std::string {
+        if (*sessionCmd) return sessionScript;
+        if (*editCmd && !editMesh.empty()) return editMesh;
+        if (*mapCmd) return map.input;
+        return pluginPath;
+    };
     try {
+        RefuseExtras(app, "unknown command: expected map, params, info, session or edit");
+        if (app.get_subcommands().empty())
+            throw HostError(HostError::Usage, "a command is required: map, params, info, session or edit (see kelvane --help)");
+        for (const CLI::App* cmd : {mapCmd, paramsCmd, infoCmd, sessionCmd, editCmd})
+            if (*cmd)
+                RefuseExtras(*cmd, "unexpected argument (" + cmd->get_name() + " takes " +
+                                       (cmd == paramsCmd || cmd == infoCmd ? "no arguments"
+                                        : cmd == sessionCmd                ? "one script"
+                                                                           : "one mesh") + ")");
         if (*paramsCmd) return PrintParams(pluginPath, paramsJson);
         if (*infoCmd) return PrintInfo(pluginPath, infoJson);
         if (*sessionCmd) return kvhost::PlaySessionFile(sessionScript, pluginPath, std::cerr);
@@ -224,9 +308,10 @@ int main(int argc, char** argv) {
         if (!selFaces.empty()) map.selectFaces = kvhost::ParseIndexList("--select-faces", selFaces);
         if (!selEdges.empty()) map.selectEdges = kvhost::ParseIndexList("--select-edges", selEdges);
         if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
-        if (mapCmd->count("--channel")) map.channel = channel;
-        if (mapCmd->count("--get-uv-from-face")) map.getUVFace = getUVFace;
-        if (mapCmd->count("--forced-edge")) map.forcedEdge = forcedEdge;
+        if (mapCmd->count("--channel")) map.channel = WholeNumber("--channel", channel, "expected 1 to 99");
+        if (mapCmd->count("--get-uv-from-face"))
+            map.getUVFace = WholeNumber("--get-uv-from-face", getUVFace, "not a face index");
+        if (mapCmd->count("--forced-edge")) map.forcedEdge = WholeNumber("--forced-edge", forcedEdge, "not an edge index");
         // --chain and --chain-op run in the order they were given.
         size_t nextDraw = 0, nextOp = 0;
         for (CLI::Option* opt : mapCmd->parse_order()) {
@@ -251,8 +336,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kelvane: %s: out of memory (the mesh is too large for this machine)\n",
                          map.input.c_str());
         return kBadInput;
-    } catch (const std::exception& e) {
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::fprintf(stderr, "kelvane: %s: %s\n", e.path1().c_str(), e.code().message().c_str());
+        return kBadInput;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "kelvane: %s: %s\n", Subject().c_str(), e.code().message().c_str());
+        return kBadInput;
+    } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "kelvane: %s\n", e.what());
+        return kBadInput;
+    } catch (const std::exception&) {
+        // A library's own text (a JSON or string error) means nothing to a user: say what stopped.
+        std::fprintf(stderr, "kelvane: %s: the run stopped on an internal error\n", Subject().c_str());
         return kBadInput;
     }
 }

@@ -6,8 +6,13 @@
 #include "shell/KelvaneInterface.h"
 
 #include <string>
+#include <string_view>
 
 namespace kvhost {
+
+// TEXT as valid UTF-8 for JSON: every byte that does not belong to a well-formed UTF-8 sequence
+// becomes U+FFFD. Parameters keep their bytes; only what the report shows of them is replaced.
+std::string ValidUtf8(std::string_view text);
 
 // The report as JSON text.
 std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifier, const MNMesh& mesh);

@@ -1,5 +1,7 @@
 #include "host/session/ExpectCheck.h"
 
+#include "host/Report.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,19 @@ bool AsNumber(const nlohmann::json& j, double* out) {
 
 bool IsIndex(const std::string& s) {
     return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The value with every string as the report would show it (invalid UTF-8 bytes as U+FFFD), so
+// that a script's raw bytes compare with the report's text of them.
+nlohmann::json AsReportText(const nlohmann::json& j) {
+    if (j.is_string()) return ValidUtf8(j.get_ref<const std::string&>());
+    if (!j.is_structured()) return j;
+    nlohmann::json out = j.is_array() ? nlohmann::json::array() : nlohmann::json::object();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (j.is_array()) out.push_back(AsReportText(*it));
+        else out[ValidUtf8(it.key())] = AsReportText(*it);
+    }
+    return out;
 }
 
 }  // namespace
@@ -63,8 +78,9 @@ bool ReportValuesEqual(const nlohmann::json& a, const nlohmann::json& b) {
 }
 
 std::optional<std::string> CheckExpectation(const nlohmann::json& report, const std::string& path,
-                                            const std::string& op, const nlohmann::json& value, double tolerance) {
+                                            const std::string& op, const nlohmann::json& given, double tolerance) {
     const std::optional<nlohmann::json> actual = FindReportPath(report, path);
+    const nlohmann::json value = AsReportText(given);
     if (!actual) return std::string("missing");
     bool holds = false;
     if (op == "==") holds = ReportValuesEqual(*actual, value);
@@ -76,7 +92,7 @@ std::optional<std::string> CheckExpectation(const nlohmann::json& report, const 
                 std::fabs(x - y) <= tolerance + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
     }
     if (holds) return std::nullopt;
-    return actual->dump();
+    return actual->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace kvhost

@@ -17,10 +17,12 @@ nlohmann::json Number(float f) {
 nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
 
 nlohmann::json Control(const ControlView& c) {
-    nlohmann::json j = {{"kind", c.kind}, {"caption", c.caption}, {"enabled", c.enabled}};
+    // Captions and texts may hold any bytes (a typed text, a parameter's value): the report shows
+    // them as valid UTF-8.
+    nlohmann::json j = {{"kind", ValidUtf8(c.kind)}, {"caption", ValidUtf8(c.caption)}, {"enabled", c.enabled}};
     if (c.checked) j["checked"] = *c.checked;
     if (c.value) j["value"] = Number(*c.value);
-    if (c.text) j["text"] = *c.text;
+    if (c.text) j["text"] = ValidUtf8(*c.text);
     if (c.kind == "toolbar") {
         nlohmann::json buttons = nlohmann::json::object();
         for (const ControlView::Button& b : c.buttons)
@@ -59,16 +61,18 @@ nlohmann::json EditingReport(const EditingRuntime& rt) {
         nlohmann::json controls = nlohmann::json::object();
         for (const ControlView& c : r.controls)
             if (c.id != -1) controls[std::to_string(c.id)] = Control(c);
-        rollouts[std::to_string(r.dialogId)] = {{"title", r.title}, {"collapsed", r.collapsed}, {"controls", controls}};
+        rollouts[std::to_string(r.dialogId)] = {{"title", ValidUtf8(r.title)}, {"collapsed", r.collapsed}, {"controls", controls}};
     }
     nlohmann::json viewports = nlohmann::json::array();
     for (int n = 0; n < rt.ViewportCount(); ++n) viewports.push_back(Viewport(rt, n));
     const int cursor = rt.CursorId();
+    std::vector<std::string> modes = rt.ModeStack();
+    for (std::string& m : modes) m = ValidUtf8(m);
     return {{"open", rt.IsOpen()},
             {"tool", rt.CurrentTool()},
             {"cursor", cursor < 0 ? nlohmann::json("arrow") : nlohmann::json(cursor)},
             {"action_table_active", rt.ActionTableActive()},
-            {"mode_stack", rt.ModeStack()},
+            {"mode_stack", modes},
             {"rollouts", rollouts},
             {"viewports", viewports}};
 }

@@ -13,6 +13,9 @@
 #include "sdk/Windows.h"
 
 #include <cmath>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 
 
 namespace kvhost {
@@ -75,8 +78,18 @@ void SessionRunner::Run(const ScriptCommand& c) {
         std::string what = e.what();
         if (what.rfind("--set ", 0) == 0) what.erase(0, 2);  // `set` checks as --set does
         throw ScriptError(e.kind == HostError::Usage ? ScriptError::BadLine : ScriptError::BadFile, c.line, what);
-    } catch (const std::exception& e) {
+    } catch (const nlohmann::json::exception&) {
+        // The JSON library's own wording would mean nothing to a user (the report's text is kept
+        // valid, so this stays a guard).
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the report cannot be made as JSON");
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": " + e.path1().string() + ": " + e.code().message());
+    } catch (const std::bad_alloc&) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": out of memory");
+    } catch (const std::runtime_error& e) {
         throw ScriptError(ScriptError::BadFile, c.line, e.what());
+    } catch (const std::exception&) {
+        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the line stopped on an internal error");
     }
 }
 

@@ -185,6 +185,78 @@ TEST_F(CliTest, ChainsFromTheCommandLineRunInOrder) {
     }
 }
 
+TEST_F(CliTest, TextThatIsNotUtf8IsReportedWithReplacementCharactersAndKeptInTheScene) {
+    // 0xE9 starts a three-byte sequence that "0" breaks; 0xFF and 0xFE never occur in UTF-8.
+    CliRun r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") + " --set \"Level=\xe9" "01\" --report " +
+                       Path("r.json") + " --save-scene " + Path("s.scene"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json report;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(Read("r.json")));  // the parser refuses invalid UTF-8
+    EXPECT_EQ(report["parameters"]["Level"], "\xEF\xBF\xBD" "01");
+    EXPECT_NE(Read("s.scene").find("\xe9" "01"), std::string::npos);  // the parameter keeps its bytes
+
+    // A scene whose Level holds 0xFF 0xFE, read back and reported: one U+FFFD for each byte.
+    r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") + " --set \"Level=\xff\xfe\" --save-scene " +
+                Path("ff.scene"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Kelvane("map " + Path("in.obj") + " -o " + Path("out.obj") + " --scene " + Path("ff.scene") + " --report " +
+                Path("r.json") + " --save-scene " + Path("again.scene"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(Read("r.json")));
+    EXPECT_EQ(report["parameters"]["Level"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(Read("again.scene"), Read("ff.scene"));
+}
+
+TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
+    // The input after repeatable options, and repeatable options after it.
+    const std::string in = Path("in.obj"), out = " -o " + Path("out.obj");
+    CliRun r = Kelvane("map --set Width=3 --set \"Weld treshold=0.5\" " + in + out + " --set Length=4 --report " +
+                       Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(Read("r.json"));
+    EXPECT_EQ(report["parameters"]["Width"], 3.0);
+    EXPECT_EQ(report["parameters"]["Length"], 4.0);
+    EXPECT_EQ(report["parameters"]["Weld treshold"], 0.5);
+    r = Kelvane("map --request fit-width " + in + out + " --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["parameters"]["Width"], 2.0);
+    r = Kelvane("map --chain 0,1 --chain-op reverse " + in + out + " --report " + Path("r.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["chains"].size(), 1u);
+
+    struct Case {
+        std::string args;
+        std::string message;  // the whole of standard error
+    };
+    const std::string map = "map " + in + out + " ";
+    const Case refused[] = {
+        {map + "--channel x", "kelvane: --channel x: not a whole number\n"},
+        {map + "--channel=2.5", "kelvane: --channel 2.5: not a whole number\n"},
+        {map + "--channel \"\"", "kelvane: --channel : not a whole number\n"},
+        {map + "--channel 99999999999", "kelvane: --channel 99999999999: expected 1 to 99\n"},
+        {map + "--get-uv-from-face 1.5", "kelvane: --get-uv-from-face 1.5: not a whole number\n"},
+        {map + "--get-uv-from-face -99999999999", "kelvane: --get-uv-from-face -99999999999: not a face index\n"},
+        {map + "--get-uv-from-face 0 --forced-edge e1", "kelvane: --forced-edge e1: not a whole number\n"},
+        {map + "--get-uv-from-face 0 --forced-edge 4294967296",
+         "kelvane: --forced-edge 4294967296: not an edge index\n"},
+        {map + "--channel", "kelvane: --channel: a value is missing (see kelvane --help)\n"},
+        {map + "--channel 1 --channel 2", "kelvane: --channel: given more than once; it takes one value (see kelvane --help)\n"},
+        {"map " + in + " --set Width=1 Height=2" + out,
+         "kelvane: Height=2: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
+        {map + "--colour 3", "kelvane: --colour: unknown option (see kelvane --help)\n"},
+        {"frobnicate", "kelvane: frobnicate: unknown command: expected map, params, info, session or edit (see kelvane --help)\n"},
+        {"session a.ks b.ks", "kelvane: b.ks: unexpected argument (session takes one script) (see kelvane --help)\n"},
+        {"params --json=x", "kelvane: --json x: --json is a switch and takes no value (see kelvane --help)\n"},
+    };
+    for (const Case& c : refused) {
+        fs::remove(Path("out.obj"));
+        r = Kelvane(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, c.message) << c.args;
+        EXPECT_FALSE(fs::exists(Path("out.obj"))) << c.args;
+    }
+}
+
 TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
     Write("two_corners.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
     Write("three_faces.obj",

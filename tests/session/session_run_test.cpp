@@ -164,6 +164,30 @@ TEST_F(SessionRun, ReadsStandardInput) {
     EXPECT_EQ(r.err, "<stdin>:2: editing.open is false, expected == 1\n");
 }
 
+TEST_F(SessionRun, TextThatIsNotUtf8ReadsWithReplacementCharacters) {
+    // Level set to bytes that are not UTF-8, then typed into its edit: the report and `expect` see
+    // U+FFFD for each bad byte (a script's raw bytes compare as the report shows them), the scene
+    // keeps the bytes.
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string ok = Load() + "set Level=\xe9" "01\nopen\nexpect parameters.Level == \"" + fffd + "01\"\n" +
+                           "expect editing.rollouts.111.controls.1125.text == \"" + fffd + "01\"\n" +
+                           "check continuity \"Continuity\"\nedit continuity 1125 \"\xff\xfe\"\n" +
+                           "expect editing.rollouts.111.controls.1125.text == \"" + fffd + fffd + "\"\n" +
+                           "expect parameters.Level == \"\xff\xfe\"\nreport " + Path("r.json") + "\nsave-scene " +
+                           Path("s.scene") + "\n";
+    kvtest::CommandRun r = Play(ok);
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json report;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(Read("r.json")));
+    EXPECT_EQ(report["parameters"]["Level"], fffd + fffd);
+    EXPECT_NE(Read("s.scene").find("\xff\xfe"), std::string::npos);
+
+    // A failing `expect` shows the value as the report does.
+    r = Play(ok + "expect parameters.Level == \"x\"\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Path("s.ks") + ":12: parameters.Level is \"" + fffd + fffd + "\", expected == \"x\"\n");
+}
+
 TEST_F(SessionRun, ReportHoldsTheMapReportAndTheEditingState) {
     const kvtest::CommandRun r = Play(Load() + "open\nactive 2\nreport " + Path("r.json") + "\nsave " + Path("out.obj") +
                                       "\nsave-scene " + Path("s.scene") + "\nsnapshot " + Path("v.svg") + " in 0\n");
