@@ -41,13 +41,14 @@ std::string Colour(const Point3& c) {
 
 // The fills of faces without a full set of coordinates on the channel, and of faces whose
 // checker cannot be drawn: a check side longer than twice the viewport's larger side (nearly
-// degenerate coordinates), or not finite.
+// degenerate coordinates), a check a thousand times longer than it is wide (renderers invert the
+// pattern's transform in fixed point and fail on such slivers), or a number that is not finite.
 constexpr const char* kNoCoordinatesFill = "#9a9a9a";
 constexpr const char* kUndrawableCheckerFill = "#c8913c";
 
 // The checker's pattern transform for one triangle: the affine map taking texture space (scaled
-// so that one check is 1/8 of a repeat) to the triangle's pixels; none when a check's side would
-// be longer than maxCheckSide pixels or a number is not finite.
+// so that one check is 1/8 of a repeat) to the triangle's pixels; none when a check cannot be
+// drawn (above).
 std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3], double maxCheckSide) {
     const double u1 = uv[1].x - uv[0].x, v1 = uv[1].y - uv[0].y, u2 = uv[2].x - uv[0].x, v2 = uv[2].y - uv[0].y;
     const double det = u1 * v2 - u2 * v1;
@@ -59,8 +60,10 @@ std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3]
     const double e = s[0].x - a * uv[0].x - c * uv[0].y, f = s[0].y - b * uv[0].x - d * uv[0].y;
     for (double v : {a, b, c, d, e, f})
         if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
-    // A check is one unit of the pattern: its sides are the transform's columns.
-    if (!(std::hypot(a, b) / 8 <= maxCheckSide && std::hypot(c, d) / 8 <= maxCheckSide)) return std::nullopt;
+    // A check is one unit of the pattern: its sides are the transform's columns, its width its
+    // area over its longest side.
+    const double side = std::max(std::hypot(a, b), std::hypot(c, d)) / 8, area = std::fabs(a * d - b * c) / 64;
+    if (!(side <= maxCheckSide && area * 1000 >= side * side)) return std::nullopt;
     char buf[256];
     std::snprintf(buf, sizeof buf, "matrix(%.6g %.6g %.6g %.6g %.6g %.6g)", a / 8, b / 8, c / 8, d / 8, e, f);
     return std::string(buf);

@@ -68,8 +68,8 @@ TEST(SvgSnapshot, FillsTrianglesThroughTheChannelAndGreyWithout) {
     EXPECT_NEAR(std::stod(m[6]), 50 + 0.5 * k, 1e-2);
 }
 
-// A face whose check side would pass twice the viewport's larger side (400 px here), or whose
-// coordinates give no finite transform, is drawn flat in its own colour, never through a pattern,
+// A face whose check side would pass twice the viewport's larger side (400 px here), whose checks
+// are slivers over a thousand times longer than wide, or whose coordinates give no finite transform, is drawn flat in its own colour, never through a pattern,
 // and every number written stays finite.
 TEST(SvgSnapshot, DrawsFacesWithUndrawableChecksFlat) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -83,6 +83,8 @@ TEST(SvgSnapshot, DrawsFacesWithUndrawableChecksFlat) {
         {"planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2},
         {"checks of 233 px", {{0, 0, 0}, {0.02f, 0, 0}, {0.02f, 0.02f, 0}, {0, 0.02f, 0}}, 2},
         {"checks of 933 px", {{0, 0, 0}, {0.005f, 0, 0}, {0.005f, 0.005f, 0}, {0, 0.005f, 0}}, 0},
+        {"sheared checks", {{0, 0, 0}, {11, -10, 0}, {1, 0, 0}, {-10, 10, 0}}, 2},
+        {"checks 20000 times longer than wide", {{0, 0, 0}, {10001, -10000, 0}, {1, 0, 0}, {-10000, 10000, 0}}, 0},
         {"nearly collinear", {{0, 0, 0}, {1, 0, 0}, {2, 1e-4f, 0}, {1, 1e-4f, 0}}, 0},
         {"one triangle collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0},
         {"all corners equal", {{3, 3, 0}, {3, 3, 0}, {3, 3, 0}, {3, 3, 0}}, 0},
