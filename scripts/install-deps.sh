@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (the window's GLFW, ImGui, GL and font, and Xvfb with Mesa
-# for its tests), when any is missing. Safe to run again.
+# Installs the Debian packages the build needs (the window's GLFW, ImGui, GL and font, Xvfb with Mesa
+# for its tests, and rsvg-convert for the snapshot's), when any is missing. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libtinyobjloader-dev libstb-dev libcli11-dev nlohmann-json3-dev
-  libglfw3-dev libimgui-dev libgl-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri)
+  libglfw3-dev libimgui-dev libgl-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

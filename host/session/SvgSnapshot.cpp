@@ -39,13 +39,20 @@ std::string Colour(const Point3& c) {
     return buf;
 }
 
+// The fills of faces without a full set of coordinates on the channel, and of faces whose
+// checker cannot be drawn: a check side longer than twice the viewport's larger side (nearly
+// degenerate coordinates), a check a thousand times longer than it is wide (renderers invert the
+// pattern's transform in fixed point and fail on such slivers), or a number that is not finite.
+constexpr const char* kNoCoordinatesFill = "#9a9a9a";
+constexpr const char* kUndrawableCheckerFill = "#c8913c";
+
 // The checker's pattern transform for one triangle: the affine map taking texture space (scaled
-// so that one check is 1/8 of a repeat) to the triangle's pixels; none when its coordinates are
-// degenerate.
-std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3]) {
+// so that one check is 1/8 of a repeat) to the triangle's pixels; none when a check cannot be
+// drawn (above).
+std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3], double maxCheckSide) {
     const double u1 = uv[1].x - uv[0].x, v1 = uv[1].y - uv[0].y, u2 = uv[2].x - uv[0].x, v2 = uv[2].y - uv[0].y;
     const double det = u1 * v2 - u2 * v1;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
+    if (!std::isfinite(det) || det == 0) return std::nullopt;
     const double x1 = s[1].x - s[0].x, y1 = s[1].y - s[0].y, x2 = s[2].x - s[0].x, y2 = s[2].y - s[0].y;
     // A = [s1 s2] * inverse([uv1 uv2]).
     const double a = (x1 * v2 - x2 * v1) / det, c = (x2 * u1 - x1 * u2) / det;
@@ -53,6 +60,10 @@ std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3]
     const double e = s[0].x - a * uv[0].x - c * uv[0].y, f = s[0].y - b * uv[0].x - d * uv[0].y;
     for (double v : {a, b, c, d, e, f})
         if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
+    // A check is one unit of the pattern: its sides are the transform's columns, its width its
+    // area over its longest side.
+    const double side = std::max(std::hypot(a, b), std::hypot(c, d)) / 8, area = std::fabs(a * d - b * c) / 64;
+    if (!(side <= maxCheckSide && area * 1000 >= side * side)) return std::nullopt;
     char buf[256];
     std::snprintf(buf, sizeof buf, "matrix(%.6g %.6g %.6g %.6g %.6g %.6g)", a / 8, b / 8, c / 8, d / 8, e, f);
     return std::string(buf);
@@ -83,27 +94,37 @@ void Face(std::string& svg, std::string& defs, int& patterns, const SnapshotScen
     const MNMesh& mesh = *s.mesh;
     const MNFace& f = mesh.f[d.face];
     const auto uvs = FaceUVs(mesh, d.face, s.channel);
-    for (int i = 1; i + 1 < f.deg; ++i) {
+    // Each triangle's pattern transform; the whole face is flat when any of them cannot be drawn.
+    const double maxCheckSide = 2.0 * std::max(s.camera.width, s.camera.height);
+    std::vector<std::string> transforms;
+    for (int i = 1; uvs && i + 1 < f.deg; ++i) {
         const ScreenPoint tri[3] = {d.pts[0], d.pts[i], d.pts[i + 1]};
-        std::string fill = "#9a9a9a";
-        if (uvs) {
-            const Point3 uv[3] = {(*uvs)[0], (*uvs)[i], (*uvs)[i + 1]};
-            if (const auto m = UVToScreen(uv, tri)) {
-                std::string id = "t";
-                id += std::to_string(patterns++);
-                defs += "<pattern id=\"";
-                defs += id;
-                defs += "\" xlink:href=\"#checker\" patternTransform=\"";
-                defs += *m;
-                defs += "\"/>\n";
-                fill = "url(#";
-                fill += id;
-                fill += ')';
-            }
+        const Point3 uv[3] = {(*uvs)[0], (*uvs)[i], (*uvs)[i + 1]};
+        const auto m = UVToScreen(uv, tri, maxCheckSide);
+        if (!m) {
+            transforms.clear();
+            break;
+        }
+        transforms.push_back(*m);
+    }
+    const std::string flat = !uvs ? kNoCoordinatesFill : kUndrawableCheckerFill;
+    for (int i = 1; i + 1 < f.deg; ++i) {
+        std::string fill = flat;
+        if (!transforms.empty()) {
+            std::string id = "t";
+            id += std::to_string(patterns++);
+            defs += "<pattern id=\"";
+            defs += id;
+            defs += "\" xlink:href=\"#checker\" patternTransform=\"";
+            defs += transforms[static_cast<size_t>(i - 1)];
+            defs += "\"/>\n";
+            fill = "url(#";
+            fill += id;
+            fill += ')';
         }
         // The stroke in the fill's own paint closes the hairline seams between triangles.
-        svg += "<polygon points=\"" + Points({tri[0], tri[1], tri[2]}) + "\" fill=\"" + fill + "\" stroke=\"" + fill +
-               "\" stroke-width=\"0.6\" stroke-linejoin=\"round\"/>\n";
+        svg += "<polygon points=\"" + Points({d.pts[0], d.pts[i], d.pts[i + 1]}) + "\" fill=\"" + fill +
+               "\" stroke=\"" + fill + "\" stroke-width=\"0.6\" stroke-linejoin=\"round\"/>\n";
     }
     // Shade faces turned away from the eye, so that the shape reads.
     Point3 normal, centre;

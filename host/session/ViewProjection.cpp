@@ -40,8 +40,10 @@ ViewProjection::ViewProjection(const ViewportCamera& c) {
 std::optional<ScreenPoint> ViewProjection::Project(const Point3& world) const {
     const double d[3] = {world.x - eye_[0], world.y - eye_[1], world.z - eye_[2]};
     const double vz = -Dot(d, z_);
-    if (!(vz > 1e-6)) return std::nullopt;
-    return ScreenPoint{w_ / 2 + k_ * Dot(d, x_) / vz, h_ / 2 - k_ * Dot(d, y_) / vz, vz};
+    if (!(vz > 1e-6) || !std::isfinite(vz)) return std::nullopt;
+    const ScreenPoint p{w_ / 2 + k_ * Dot(d, x_) / vz, h_ / 2 - k_ * Dot(d, y_) / vz, vz};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    return p;
 }
 
 double ViewProjection::Facing(const Point3& p, const Point3& normal) const {

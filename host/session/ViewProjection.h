@@ -15,7 +15,8 @@ struct ScreenPoint {
 class ViewProjection {
 public:
     explicit ViewProjection(const ViewportCamera& camera);
-    // The pixel of a world point, or none when it is not in front of the eye.
+    // The pixel of a world point, or none when it is not in front of the eye or its pixel is not
+    // finite.
     std::optional<ScreenPoint> Project(const Point3& world) const;
     // The cosine between the viewing direction at p and a unit normal (positive: facing the eye).
     double Facing(const Point3& p, const Point3& normal) const;

@@ -1,11 +1,12 @@
 // The snapshot picture: faces drawn far to near, a checker fill per triangle through the map
-// channel (grey without coordinates), hidden faces and invisible edges left out, the display and
-// the XOR overlay on top.
+// channel (grey without coordinates, flat in a colour of their own where the checks cannot be
+// drawn), hidden faces and invisible edges left out, the display and the XOR overlay on top.
 #include "host/session/SvgSnapshot.h"
 #include "support/MeshBuilders.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 
 namespace {
@@ -65,6 +66,45 @@ TEST(SvgSnapshot, FillsTrianglesThroughTheChannelAndGreyWithout) {
     EXPECT_NEAR(std::stod(m[4]), -k / 8, 1e-3);
     EXPECT_NEAR(std::stod(m[5]), 100 - k, 1e-2);
     EXPECT_NEAR(std::stod(m[6]), 50 + 0.5 * k, 1e-2);
+}
+
+// A face whose check side would pass twice the viewport's larger side (400 px here), whose checks
+// are slivers over a thousand times longer than wide, or whose coordinates give no finite transform, is drawn flat in its own colour, never through a pattern,
+// and every number written stays finite.
+TEST(SvgSnapshot, DrawsFacesWithUndrawableChecksFlat) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<Point3> uvs;  // corners 0 to 3 of the unit quad
+        int patterns;             // 0: both triangles flat in the colour of undrawable checks
+    };
+    // At the plane a scene unit is about 37.3 px: planar coordinates give 4.67 px checks.
+    const Case cases[] = {
+        {"planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2},
+        {"checks of 233 px", {{0, 0, 0}, {0.02f, 0, 0}, {0.02f, 0.02f, 0}, {0, 0.02f, 0}}, 2},
+        {"checks of 933 px", {{0, 0, 0}, {0.005f, 0, 0}, {0.005f, 0.005f, 0}, {0, 0.005f, 0}}, 0},
+        {"sheared checks", {{0, 0, 0}, {11, -10, 0}, {1, 0, 0}, {-10, 10, 0}}, 2},
+        {"checks 20000 times longer than wide", {{0, 0, 0}, {10001, -10000, 0}, {1, 0, 0}, {-10000, 10000, 0}}, 0},
+        {"nearly collinear", {{0, 0, 0}, {1, 0, 0}, {2, 1e-4f, 0}, {1, 1e-4f, 0}}, 0},
+        {"one triangle collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0},
+        {"all corners equal", {{3, 3, 0}, {3, 3, 0}, {3, 3, 0}, {3, 3, 0}}, 0},
+        {"not a number", {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}}, 0},
+        {"infinite", {{0, 0, 0}, {inf, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MNMesh mesh = testmesh::QuadStrip(1);
+        mesh.m.resize(2);
+        MNMapFace mf;
+        mf.deg = 4;
+        for (const Point3& uv : c.uvs) mf.tv.push_back(mesh.m[1].NewVert(uv));
+        mesh.m[1].f.push_back(mf);
+        const std::string svg = kvhost::BuildSnapshotSvg(TopView(mesh));
+        EXPECT_EQ(Count(svg, "xlink:href=\"#checker\""), c.patterns);
+        EXPECT_EQ(Count(svg, "fill=\"#c8913c\""), c.patterns ? 0 : 2);
+        EXPECT_EQ(Count(svg, "#9a9a9a"), 0);
+        EXPECT_FALSE(std::regex_search(svg, std::regex("nan|inf", std::regex::icase)));
+    }
 }
 
 TEST(SvgSnapshot, DrawsFarFacesFirstAndLeavesOutHiddenOnes) {
