@@ -138,53 +138,58 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
     const UVVert* coords = map->v.data();
     if (steps > block) coords = CopyCoords(*map, sc.floodUnfold.coords);
     for (std::vector<EvalScratch::ChainPrep>& prep : sc.chainPrep) prep.resize(std::min(block, steps));
-    InBlocksPreparedAhead(
-        [steps](size_t n) { return std::min(n, steps); },
-        [&](int buffer, size_t first, size_t count) {
-            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
-            ParallelFor(static_cast<int>(count), [&](int begin, int end) {
-                for (int j = begin; j < end; ++j) {
-                    const size_t i = first + static_cast<size_t>(j) + 1;
-                    const ChainElement& prev = *chain.elements[i - 1];
-                    const ChainElement& cur = *chain.elements[i];
-                    EvalScratch::ChainPrep& p = prep[j];
-                    p.edge = -1;
-                    if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
-                    p.edge = SharedEdge(mesh, prev.face, cur.face);
-                    if (p.edge < 0) continue;
-                    PrepareUnfold(mesh, *map, coords, {prev.face, cur.face, p.edge}, p.unfold);
-                    if (cur.vertex == -1 || !FrameDefined(mesh, p.edge, cur.vertex)) continue;
-                    p.at = FindUVFrameCorners(mesh, *map, cur.face, p.edge, cur.vertex);
-                    p.tm = cur.GetTM();
-                    if (!(cur.flags & ELEM_ALIGN)) p.tm = p.tm * Matrix3();
-                }
-            }, kUnfoldPerThread);
-        },
-        [&](int buffer, size_t first, size_t count) {
-            std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
-            for (size_t j = 0; j < count; ++j) {
-                const size_t i = first + j + 1;
+    auto prepare = [&](int buffer, size_t first, size_t count) {
+        std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+        ParallelFor(static_cast<int>(count), [&](int begin, int end) {
+            for (int j = begin; j < end; ++j) {
+                const size_t i = first + static_cast<size_t>(j) + 1;
                 const ChainElement& prev = *chain.elements[i - 1];
                 const ChainElement& cur = *chain.elements[i];
-                if (i == 1) TransformFirstFace(mesh, *map, mapCh, prev);
-                if (!TakeStep(mesh, prev, cur)) continue;
                 EvalScratch::ChainPrep& p = prep[j];
-                const int f = p.edge;
-                if (f < 0) continue;
-                FinishUnfold(*map, cur.face, p.unfold);
-                if (cur.vertex == -1) continue;
-                if (FrameDefined(mesh, f, cur.vertex)) {
-                    const Matrix3 M = UVFrameAt(*map, p.at);
-                    if (!IsDegenerateFrame(M)) {
-                        const Matrix3 TR =
-                            (cur.flags & ELEM_ALIGN) ? p.tm * AlignmentRotation(mesh, *map, prev, cur, f, M) : p.tm;
-                        TransformUVFace(*map, cur.face, Inverse(M) * TR * M);
-                    }
-                }
-                if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+                p.edge = -1;
+                if (!FaceInMesh(mesh, prev.face) || !FaceInMesh(mesh, cur.face)) continue;
+                p.edge = SharedEdge(mesh, prev.face, cur.face);
+                if (p.edge < 0) continue;
+                PrepareUnfold(mesh, *map, coords, {prev.face, cur.face, p.edge}, p.unfold);
+                if (cur.vertex == -1 || !FrameDefined(mesh, p.edge, cur.vertex)) continue;
+                p.at = FindUVFrameCorners(mesh, *map, cur.face, p.edge, cur.vertex);
+                p.tm = cur.GetTM();
+                if (!(cur.flags & ELEM_ALIGN)) p.tm = p.tm * Matrix3();
             }
-        },
-        block);
+        }, kUnfoldPerThread);
+    };
+    auto finish = [&](int buffer, size_t first, size_t count) {
+        std::vector<EvalScratch::ChainPrep>& prep = sc.chainPrep[buffer];
+        for (size_t j = 0; j < count; ++j) {
+            const size_t i = first + j + 1;
+            const ChainElement& prev = *chain.elements[i - 1];
+            const ChainElement& cur = *chain.elements[i];
+            if (i == 1) TransformFirstFace(mesh, *map, mapCh, prev);
+            if (!TakeStep(mesh, prev, cur)) continue;
+            EvalScratch::ChainPrep& p = prep[j];
+            const int f = p.edge;
+            if (f < 0) continue;
+            FinishUnfold(*map, cur.face, p.unfold);
+            if (cur.vertex == -1) continue;
+            if (FrameDefined(mesh, f, cur.vertex)) {
+                const Matrix3 M = UVFrameAt(*map, p.at);
+                if (!IsDegenerateFrame(M)) {
+                    const Matrix3 TR =
+                        (cur.flags & ELEM_ALIGN) ? p.tm * AlignmentRotation(mesh, *map, prev, cur, f, M) : p.tm;
+                    TransformUVFace(*map, cur.face, Inverse(M) * TR * M);
+                }
+            }
+            if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
+        }
+    };
+    // A chain of one block is prepared and laid out on the calling thread: no thread is started
+    // to find that nothing follows it.
+    if (steps <= block) {
+        prepare(0, 0, steps);
+        finish(0, 0, steps);
+        return;
+    }
+    InBlocksPreparedAhead([steps](size_t n) { return std::min(n, steps); }, prepare, finish, block);
 }
 
 void Kelvane::ApplyChains(MNMesh& mesh) {

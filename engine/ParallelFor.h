@@ -6,10 +6,15 @@
 #include <thread>
 #include <vector>
 
+// The number of processors, asked once per process: each ask reads a system file.
+inline int ProcessorCount() {
+    static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return count;
+}
+
 template <class Fn>
 void ParallelFor(int n, Fn fn, int minPerThread = 16384) {
-    const int hw = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::min({hw, 8, std::max(1, n / minPerThread)});
+    const int threads = std::min({ProcessorCount(), 8, std::max(1, n / minPerThread)});
     if (threads <= 1) {
         fn(0, n);
         return;

@@ -227,7 +227,7 @@ char* CopyTexVertex(char* at, const UVVert& p, ObjLineEnd end) {
 // each, in rounds, so that only a few blocks of text are held at a time.
 void PutTexVertices(Chunks& out, const std::vector<UVVert>& values, ObjLineEnd end) {
     constexpr std::size_t kBlock = std::size_t(1) << 15;
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     if (values.size() < 2 * kBlock || threads < 2) {
         for (const UVVert& p : values) out.Wrote(CopyTexVertex(out.Room(kMaxTexVertexLine), p, end));
         return;

@@ -22,7 +22,7 @@ constexpr size_t kThreadedCollapse = 1048576;
 // threads.
 template <class Fn>
 void OnThreads(size_t n, size_t minPerThread, Fn fn) {
-    const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+    static const size_t hw = std::max(1u, std::thread::hardware_concurrency());  // asked once: it reads a file
     const size_t threads = std::min({hw, size_t{8}, std::max(size_t{1}, n / minPerThread)});
     const size_t block = (n + threads - 1) / threads;
     std::vector<std::thread> pool;
