@@ -5,6 +5,7 @@
 #include "host/MapJob.h"
 #include "host/ObjFile.h"
 #include "host/ParamValues.h"
+#include "host/ProcessMemory.h"
 #include "host/session/SessionPlay.h"
 #ifdef KELVANE_WINDOW
 #include "window/EditCommand.h"
@@ -165,6 +166,7 @@ void RefuseExtras(const CLI::App& cmd, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kvhost::SetUpProcessMemory();
     // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};

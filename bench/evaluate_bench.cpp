@@ -7,11 +7,14 @@
 // (what `kelvane map` pays: the host's copy of the base object, the modifier filling its buffers
 // for the first time) and then several re-evaluations after a change message (what an editing
 // session pays: the same, plus releasing the previous result, with the modifier's buffers
-// reused), and reports their median. "host_copy" evaluates the same node without the modifier:
-// the host's share alone, which every ratio in the table is taken against.
+// reused), and reports their median, with the new page faults (minor faults) of a re-evaluation
+// on average: pages that freed storage handed back to the system and a later one took again.
+// "host_copy" evaluates the same node without the modifier: the host's share alone, which every
+// ratio in the table is taken against. The process keeps its memory as the kelvane command does.
 //
 //   kelvane_bench [--filter TEXT] [--sizes 10k,100k,1M] [--repeats N]
 #include "bench/BenchMeshes.h"
+#include "host/ProcessMemory.h"
 #include "support/PluginSupport.h"
 #include "shell/FrameParams.h"
 
@@ -137,6 +140,7 @@ std::vector<Case> AllCases(const std::vector<int>& sizes) {
 
 struct Result {
     double firstMs = 0, reevalMs = 0;
+    double reevalFaults = 0;  // new page faults (minor faults) per re-evaluation, over all repeats
     long peakKb = 0;  // the process's peak resident size, mesh and scene included
     bool ok = false;
     char error[120] = {};
@@ -144,6 +148,12 @@ struct Result {
 
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Runs in the child: one scene, its first evaluation, then `repeats` re-evaluations.
@@ -167,12 +177,14 @@ Result RunCase(const Case& c, int repeats) {
     r.firstMs = Ms(t0, t1);
     std::vector<double> times;
     const int before = scene.node->EvaluationCount();
+    const long faultsBefore = MinorFaults();
     for (int i = 0; i < repeats; ++i) {
         t0 = std::chrono::steady_clock::now();
         out = scene.Reevaluate();
         t1 = std::chrono::steady_clock::now();
         times.push_back(Ms(t0, t1));
     }
+    r.reevalFaults = static_cast<double>(MinorFaults() - faultsBefore) / repeats;
     if (scene.node->EvaluationCount() - before != repeats) {
         std::snprintf(r.error, sizeof r.error, "the node did not evaluate on every repeat");
         return r;
@@ -240,6 +252,8 @@ std::vector<int> ParseSizes(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace kvbench;
+    // As the kelvane command does at start-up.
+    kvhost::SetUpProcessMemory();
     std::string filter;
     std::vector<int> sizes = {10'000, 100'000, 1'000'000};
     int repeats = 5;
@@ -253,8 +267,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::printf("| case | first ms | x host copy | re-eval ms (median of %d) | x host copy | peak MB |\n", repeats);
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| case | first ms | x host copy | re-eval ms (median of %d) | x host copy | re-eval faults | peak MB |\n",
+                repeats);
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     std::map<std::string, Result> hostCopy;  // by shape and size
     int failures = 0;
     for (const Case& c : AllCases(sizes)) {
@@ -263,16 +278,16 @@ int main(int argc, char** argv) {
         if (c.config != Config::HostCopy && !filter.empty() && name.find(filter) == std::string::npos) continue;
         const Result r = RunIsolated(c, repeats);
         if (!r.ok) {
-            std::printf("| %s | failed: %s | | | | |\n", name.c_str(), r.error);
+            std::printf("| %s | failed: %s | | | | | |\n", name.c_str(), r.error);
             ++failures;
             continue;
         }
         if (c.config == Config::HostCopy) hostCopy[base] = r;
         const auto h = hostCopy.find(base);
         const bool haveBase = h != hostCopy.end() && h->second.firstMs > 0 && h->second.reevalMs > 0;
-        std::printf("| %s | %.2f | %.1f | %.2f | %.1f | %.0f |\n", name.c_str(), r.firstMs,
+        std::printf("| %s | %.2f | %.1f | %.2f | %.1f | %.0f | %.0f |\n", name.c_str(), r.firstMs,
                     haveBase ? r.firstMs / h->second.firstMs : 0.0, r.reevalMs,
-                    haveBase ? r.reevalMs / h->second.reevalMs : 0.0, r.peakKb / 1024.0);
+                    haveBase ? r.reevalMs / h->second.reevalMs : 0.0, r.reevalFaults, r.peakKb / 1024.0);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
