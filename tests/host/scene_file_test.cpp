@@ -44,6 +44,14 @@ std::string Fixture(const std::string& chunkPayload = ChunkPayload(1)) {
            U32(7) + U16(36) + '\x03' + U32(3) + "012" + U32(static_cast<std::uint32_t>(chunk.size())) + chunk;
 }
 
+// A chunk payload with no picks and one chain of one element (face 0, entry edge 1, start vertex
+// 0, angle 0, offset 0, scale 1, flags 0). In Fixture(ChainPayload()) the element's angle is at
+// byte 91, its offset at 95 and its scale at 107.
+std::string ChainPayload() {
+    return U32(0) + U32(0) + U32(1) + U32(1) + U32(0) + U32(1) + U32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(1) +
+           F32(1) + F32(1) + U32(0);
+}
+
 using CliRun = kvtest::CommandRun;
 
 class SceneFileCli : public kvtest::CommandTest {
@@ -127,6 +135,17 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
          "parameter 0 \"Width\": the value nan is not a finite number"},
         {"an infinite value", Replace(good, 25, F32(-std::numeric_limits<float>::infinity())),
          "parameter 0 \"Width\": the value -inf is not a finite number"},
+        {"a subnormal value", Replace(good, 25, F32(1e-45f)),
+         "parameter 0 \"Width\": the value 1.40129846e-45 is below the smallest float (1.175494e-38)"},
+        {"a negative subnormal value", Replace(good, 25, F32(-2e-39f)),
+         "parameter 0 \"Width\": the value -2.00000043e-39 is below the smallest float (1.175494e-38)"},
+        {"a chain angle that is not a number",
+         Replace(Fixture(ChainPayload()), 91, F32(std::numeric_limits<float>::quiet_NaN())),
+         "chain 0, element 0 (face 0): the angle nan is not a finite number"},
+        {"an infinite chain offset", Replace(Fixture(ChainPayload()), 99, F32(std::numeric_limits<float>::infinity())),
+         "chain 0, element 0 (face 0): the offset y inf is not a finite number"},
+        {"an infinite chain scale", Replace(Fixture(ChainPayload()), 115, F32(-std::numeric_limits<float>::infinity())),
+         "chain 0, element 0 (face 0): the scale z -inf is not a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +165,46 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
     const CliRun missing = Map("--scene " + Path("nope.kvs"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(Path("nope.kvs") + ": cannot open"), std::string::npos) << missing.err;
+}
+
+// A folder named as the scene, by the command and by a session's `scene` line, is said to be one.
+TEST_F(SceneFileCli, FolderIsNamedAsOne) {
+    fs::create_directory(Path("folder"));
+    const std::string says = Path("folder") + ": cannot read: it is a folder, not a scene file\n";
+    CliRun r = Map("--scene " + Path("folder"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelvane: " + says);
+    Write("s.ks", "load " + Path("in.obj") + "\nscene " + Path("folder") + "\n");
+    r = Kelvane("session " + Path("s.ks"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Path("s.ks") + ":2: " + says);
+    EXPECT_FALSE(fs::exists(Path("out.obj")));
+}
+
+// Coordinates that are not finite numbers come from the parameters: the message says so and names
+// the scene they were read from, never the file being written.
+TEST_F(SceneFileCli, NonFiniteCoordinatesBlameTheParameters) {
+    Write("square.obj", "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3 4\n");
+    Write("huge.obj", "v 0 0 0\nv 1e36 0 0\nv 1e36 1e36 0\nv 0 1e36 0\nf 1 2 3 4\n");
+    Write("tiny.kvs", Replace(Fixture(), 25, F32(2e-38f)));  // Width 2e-38, a normal float
+    const std::string blame = "the parameters give face 0 a coordinate on channel 1 that is not a finite number";
+    const std::string blameScene = "the parameters, with the scene " + Path("tiny.kvs") +
+                                   ", give face 0 a coordinate on channel 1 that is not a finite number";
+    Write("tiny.ks", "load " + Path("square.obj") + "\nscene " + Path("tiny.kvs") + "\nsave " + Path("out.obj") + "\n");
+    Write("huge.ks", "load " + Path("huge.obj") + "\nset Width=0.0001\nsave " + Path("out.obj") + "\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"map " + Path("square.obj") + " -o " + Path("out.obj") + " --scene " + Path("tiny.kvs"), "kelvane: " + blameScene},
+        {"map " + Path("huge.obj") + " -o " + Path("out.obj") + " --set Width=0.0001", "kelvane: " + blame},
+        {"session " + Path("tiny.ks"), Path("tiny.ks") + ":3: " + blameScene},
+        {"session " + Path("huge.ks"), Path("huge.ks") + ":3: " + blame},
+    };
+    for (const auto& [args, says] : cases) {
+        SCOPED_TRACE(args);
+        const CliRun r = Kelvane(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, says + "\n");
+        EXPECT_FALSE(fs::exists(Path("out.obj")));
+    }
 }
 
 // Refusals found while parsing and refusals from the modifier's Load both leave the block and the
@@ -174,6 +233,20 @@ TEST(SceneFileApply, RefusalChangesNothing) {
     kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", Fixture(), *block.GetDesc()), block, 0, *scene.mod);
     EXPECT_EQ(block.GetFloat(0), 3.0f);
     EXPECT_EQ(scene.mod->pickedEdges, std::vector<int>({4}));
+}
+
+// Values that are only outside a parameter's range are kept as they are: the modifier stores such
+// values itself (a Length of 1e-6 from "Set size from fit").
+TEST(SceneFileApply, ValuesOnlyOutOfRangeAreKept) {
+    kvtest::ModScene scene(kvtest::QuadStrip(1));
+    IParamBlock2& block = scene.Block();
+    for (const float width : {1e-6f, std::numeric_limits<float>::min(), 0.0f, -3.0f, 2e7f,
+                              std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(width);
+        const std::string bytes = Replace(Fixture(), 25, F32(width));
+        kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", bytes, *block.GetDesc()), block, 0, *scene.mod);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(block.GetFloat(0)), std::bit_cast<std::uint32_t>(width));
+    }
 }
 
 // A modifier whose Save fails, or leaves a chunk open, gives no scene file.
