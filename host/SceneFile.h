@@ -38,13 +38,15 @@ struct SceneContents {
 std::string BuildSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod);
 
 // Checks bytes read from path completely against the block's descriptor: magic, version, every
-// value's id (known, once) and type (the parameter's own), every length, the framing of the
-// modifier's chunks, no trailing bytes. Throws HostError(BadInput, "<path>: <what is wrong>").
+// value's id (known, once), type (the parameter's own) and float value (finite, not subnormal),
+// every length, the framing of the modifier's chunks, no trailing bytes. Throws
+// HostError(BadInput, "<path>: <what is wrong>").
 SceneContents ParseSceneFile(const std::string& path, const std::string& bytes, const ParamBlockDesc2& desc);
 
 // Loads the modifier's data into a clone of the modifier first, so that data the modifier refuses
-// (its Load answers IO_ERROR) is reported before the block or the modifier changes; then sets every
-// value into the block at t and loads the data into the modifier. Throws HostError(BadInput).
+// (its Load answers IO_ERROR) or chain elements with fields that are not finite are reported
+// before the block or the modifier changes; then sets every value into the block at t and loads
+// the data into the modifier. Throws HostError(BadInput).
 void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock2& block, TimeValue t,
                 ReferenceTarget& mod);
 
