@@ -99,10 +99,9 @@ void PutU32(std::string& out, std::uint32_t v) {
 // Running out names what was being read.
 class Cursor {
 public:
-    Cursor(const std::string& path, std::string bytes) : path_(path), bytes_(std::move(bytes)), sizeKnown_(true) {}
-    // Reads fd; size is the file's size when it is a regular file (known), else unknown.
-    Cursor(const std::string& path, int fd, std::optional<std::uint64_t> size)
-        : path_(path), fd_(fd), sizeKnown_(size.has_value()) {}
+    Cursor(const std::string& path, std::string bytes) : path_(path), bytes_(std::move(bytes)), size_(bytes_.size()) {}
+    // Reads fd; size is the file's size when it is a regular file, else unknown.
+    Cursor(const std::string& path, int fd, std::optional<std::uint64_t> size) : path_(path), fd_(fd), size_(size) {}
 
     std::size_t Left() const { return bytes_.size() - pos_; }
     // Refuses bytes that are not the magic, as soon as the first of them arrives.
@@ -116,15 +115,20 @@ public:
         pos_ = kMagicSize;
     }
     void Need(std::size_t n, const std::string& what) {
-        // A stream whose fields run past the largest file is refused before those bytes are read.
-        if (!sizeKnown_ && n > kMaxSceneBytes - std::min<std::uint64_t>(pos_, kMaxSceneBytes))
+        const auto early = [&](std::uint64_t left) {
+            Refuse(path_, "ends early in " + what + " (at byte " + std::to_string(pos_) + ", " + std::to_string(n) +
+                              " needed, " + std::to_string(left) + " left)");
+        };
+        // Fields that run past the largest file are refused before those bytes are read: a file
+        // of known size ends early, a stream is too large.
+        if (n > kMaxSceneBytes - std::min<std::uint64_t>(pos_, kMaxSceneBytes)) {
+            if (size_) early(*size_ - std::min<std::uint64_t>(pos_, *size_));
             Refuse(path_, "too large: " + what + " at byte " + std::to_string(pos_) + " would take " +
                               std::to_string(n) + " bytes, past " + kMaxSceneText);
+        }
         while (Left() < n && ReadMore(n - Left())) {
         }
-        if (Left() < n)
-            Refuse(path_, "ends early in " + what + " (at byte " + std::to_string(pos_) + ", " + std::to_string(n) +
-                              " needed, " + std::to_string(Left()) + " left)");
+        if (Left() < n) early(Left());
     }
     std::uint8_t U8(const std::string& what) {
         Need(1, what);
@@ -148,17 +152,19 @@ public:
         pos_ += n;
         return s;
     }
-    // The bytes after the last field; a stream is counted up to the largest file, not kept.
+    // The bytes after the last field, counted (not kept) until the file would pass the largest
+    // size; refused as too large past it.
     std::uint64_t Rest() {
         if (Left() == 0 && !ReadMore(1)) return 0;
+        const std::uint64_t fields = pos_;
         std::uint64_t rest = Left();
         bytes_.clear();
         pos_ = 0;
-        while (fd_ >= 0 && rest <= kMaxSceneBytes) {
-            if (!ReadMore(kReadPiece)) break;
+        while (fields + rest <= kMaxSceneBytes && ReadMore(kReadPiece)) {
             rest += bytes_.size();
             bytes_.clear();
         }
+        if (fields + rest > kMaxSceneBytes) Refuse(path_, std::string("too large (more than ") + kMaxSceneText + ")");
         return rest;
     }
 
@@ -185,7 +191,7 @@ private:
     std::string bytes_;
     std::size_t pos_ = 0;
     int fd_ = -1;  // -1 once the file has ended (or for bytes in memory)
-    bool sizeKnown_;
+    std::optional<std::uint64_t> size_;  // a regular file's size, or the bytes in memory
 };
 
 SceneValue ReadValue(Cursor& c, const std::string& path, const ParamBlockDesc2& desc, std::uint32_t index,
@@ -307,9 +313,7 @@ SceneContents Parse(Cursor& c, const std::string& path, const ParamBlockDesc2& d
     const std::uint32_t length = c.U32("the modifier data length");
     scene.modifierData = c.Bytes(length, "the modifier data");
     CheckChunks(path, scene.modifierData);
-    if (const std::uint64_t rest = c.Rest(); rest > kMaxSceneBytes)
-        Refuse(path, std::string("too large (more than ") + kMaxSceneText + ")");
-    else if (rest > 0)
+    if (const std::uint64_t rest = c.Rest(); rest > 0)
         Refuse(path, "extra bytes after the modifier data (" + std::to_string(rest) + ")");
     return scene;
 }

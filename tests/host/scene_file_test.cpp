@@ -123,6 +123,8 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
         {"cut in the data length", good.substr(0, 55), "ends early in the modifier data length"},
         {"cut in the chunk header", good.substr(0, 60), "ends early in the modifier data"},
         {"cut in the chunk", good.substr(0, 70), "ends early in the modifier data"},
+        {"data length past 2 GiB", Replace(good, 53, U32(0xFFFFFFFFu)),
+         "ends early in the modifier data (at byte 57, 4294967295 needed, 22 left)"},
         {"wrong value type", Replace(good, 24, "\x01"), "\"Width\" is of type float, the file gives a value of type int"},
         {"unknown value type", Replace(good, 31, "\x09"), "unknown value type 9"},
         {"unknown parameter id", Replace(good, 29, U16(99)), "parameter id 99): unknown parameter id"},
@@ -167,18 +169,31 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
     EXPECT_NE(missing.err.find(Path("nope.kvs") + ": cannot open"), std::string::npos) << missing.err;
 }
 
-// A folder named as the scene, by the command and by a session's `scene` line, is said to be one.
-TEST_F(SceneFileCli, FolderIsNamedAsOne) {
+// A folder, and a file past 2 GiB (sparse), are refused before their contents are read, by the
+// command and by a session's `scene` line; a wrong header is refused before the size.
+TEST_F(SceneFileCli, FoldersAndHugeFilesAreRefusedAtOnce) {
     fs::create_directory(Path("folder"));
-    const std::string says = Path("folder") + ": cannot read: it is a folder, not a scene file\n";
-    CliRun r = Map("--scene " + Path("folder"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kelvane: " + says);
-    Write("s.ks", "load " + Path("in.obj") + "\nscene " + Path("folder") + "\n");
-    r = Kelvane("session " + Path("s.ks"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, Path("s.ks") + ":2: " + says);
-    EXPECT_FALSE(fs::exists(Path("out.obj")));
+    Write("huge.kvs", Fixture());
+    fs::resize_file(Path("huge.kvs"), (std::uint64_t(2) << 30) + 1);
+    Write("huge.bin", "not a scene");
+    fs::resize_file(Path("huge.bin"), std::uint64_t(3) << 30);
+    const std::pair<const char*, std::string> cases[] = {
+        {"folder", "cannot read: it is a folder, not a scene file"},
+        {"huge.kvs", "too large (2147483649 bytes, more than 2 GiB, the most a scene file may hold)"},
+        {"huge.bin", "not a Kelvane scene file (it does not start with \"KELVANE-SCENE\")"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string says = Path(name) + ": " + message + "\n";
+        CliRun r = Map("--scene " + Path(name));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kelvane: " + says);
+        Write("s.ks", "load " + Path("in.obj") + "\nscene " + Path(name) + "\n");
+        r = Kelvane("session " + Path("s.ks"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, Path("s.ks") + ":2: " + says);
+        EXPECT_FALSE(fs::exists(Path("out.obj")));
+    }
 }
 
 // Coordinates that are not finite numbers come from the parameters: the message says so and names
