@@ -307,7 +307,8 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
                 fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) + " uses map vertex " +
                      std::to_string(t) + ", which does not exist");
             const UVVert& p = map->v[t];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) throw NonFiniteCoordinates(i, channel);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                throw NonFiniteCoordinates(i, channel);
             const int vertex = c < face.vtx.size() ? face.vtx[c] : -1;
             int* last =
                 vertex >= 0 && vertex < result.VNum() ? &numberAtVertex[static_cast<std::size_t>(vertex)] : nullptr;

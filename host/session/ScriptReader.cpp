@@ -361,7 +361,8 @@ bool ScriptLines::Fill() {
     while (got < 0 && errno == EINTR);
     const int error = errno;
     buffer_.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0) throw ScriptError(ScriptError::BadFile, 0, std::string("cannot read the script: ") + std::strerror(error));
+    if (got < 0)
+        throw ScriptError(ScriptError::BadFile, 0, std::string("cannot read the script: ") + std::strerror(error));
     return got > 0;
 }
 

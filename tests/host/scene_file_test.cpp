@@ -208,7 +208,8 @@ TEST_F(SceneFileCli, NonFiniteCoordinatesBlameTheParameters) {
     Write("tiny.ks", "load " + Path("square.obj") + "\nscene " + Path("tiny.kvs") + "\nsave " + Path("out.obj") + "\n");
     Write("huge.ks", "load " + Path("huge.obj") + "\nset Width=0.0001\nsave " + Path("out.obj") + "\n");
     const std::pair<std::string, std::string> cases[] = {
-        {"map " + Path("square.obj") + " -o " + Path("out.obj") + " --scene " + Path("tiny.kvs"), "kelvane: " + blameScene},
+        {"map " + Path("square.obj") + " -o " + Path("out.obj") + " --scene " + Path("tiny.kvs"),
+         "kelvane: " + blameScene},
         {"map " + Path("huge.obj") + " -o " + Path("out.obj") + " --set Width=0.0001", "kelvane: " + blame},
         {"session " + Path("tiny.ks"), Path("tiny.ks") + ":3: " + blameScene},
         {"session " + Path("huge.ks"), Path("huge.ks") + ":3: " + blame},

@@ -62,3 +62,7 @@ add_test(NAME window.endless_script
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/window_runs/endless_script)
 set_tests_properties(window.endless_script PROPERTIES RESOURCE_LOCK xvfb TIMEOUT 120
                      PASS_REGULAR_EXPRESSION "^/dev/zero:1: not a session script: it holds the byte 0x00\n$")
+if(KELVANE_SANITIZE)
+  # As for the screenshots: Mesa's driver leaves blocks that only its unmapped memory pointed at.
+  set_tests_properties(window.endless_script PROPERTIES ENVIRONMENT "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
