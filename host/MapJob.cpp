@@ -294,6 +294,8 @@ MapResult RunMap(const MapOptions& o) {
     ObjRewrite rewrite;
     try {
         rewrite = PrepareObjText(doc, out->GetMesh(), result.channel, o.output);
+    } catch (const NonFiniteCoordinates& e) {
+        throw HostError(HostError::BadInput, e.Blaming(o.scenePath));
     } catch (const MeshFileError&) {
         if (working == 0)
             throw HostError(HostError::BadInput, nothingMapped + " (--select-faces or --pick-face give faces)");

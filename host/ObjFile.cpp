@@ -16,10 +16,23 @@ std::string Where(const std::string& path, int line, const std::string& message)
 
 std::size_t EndBytes(ObjLineEnd e) { return e == ObjLineEnd::CRLF ? 2 : e == ObjLineEnd::None ? 0 : 1; }
 
+std::string NonFiniteText(int face, int channel, const std::string& scenePath) {
+    return "the parameters" + (scenePath.empty() ? std::string() : ", with the scene " + scenePath + ",") +
+           " give face " + std::to_string(face) + " a coordinate on channel " + std::to_string(channel) +
+           " that is not a finite number";
+}
+
 }  // namespace
 
 MeshFileError::MeshFileError(std::string f, int l, std::string m)
     : std::runtime_error(Where(f, l, m)), file(std::move(f)), line(l), message(std::move(m)) {}
+
+NonFiniteCoordinates::NonFiniteCoordinates(int f, int ch)
+    : std::runtime_error(NonFiniteText(f, ch, "")), face(f), channel(ch) {}
+
+std::string NonFiniteCoordinates::Blaming(const std::string& scenePath) const {
+    return NonFiniteText(face, channel, scenePath);
+}
 
 std::string_view ObjLines::WithEnd(std::size_t i) const {
     const ObjText& t = *text_;

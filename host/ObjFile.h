@@ -26,6 +26,16 @@ public:
     std::string message;  // the text after "file:line: "
 };
 
+// Evaluated coordinates of a written face that are not finite numbers: the parameters that gave
+// them are at fault, not a file. what() says so; Blaming names the scene they were read from.
+class NonFiniteCoordinates : public std::runtime_error {
+public:
+    NonFiniteCoordinates(int face, int channel);
+    // The message, naming scenePath (unless empty) as the scene the parameters were read from.
+    std::string Blaming(const std::string& scenePath) const;
+    int face, channel;
+};
+
 // One corner of a face line as written: the token ("7", "7/3", "7//2", "7/3/2") and where it
 // starts in the line.
 struct ObjCorner {
@@ -142,7 +152,8 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileB
 // coordinates. result must have doc.mesh's faces in the same order (dead faces are left out).
 // Every kept line keeps its line end; a rewritten face line keeps the end of its line; new `vt`
 // lines take the end of the first `vt` line, else of the first line. Throws MeshFileError naming
-// outPath when the channel does not give every live face coordinates.
+// outPath when the channel does not give every live face coordinates, NonFiniteCoordinates when a
+// coordinate is not a finite number.
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 
 // A rewrite made ready by PrepareObjText: the distinct coordinates of the written faces in order of

@@ -308,8 +308,7 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
                      std::to_string(t) + ", which does not exist");
             const UVVert& p = map->v[t];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                fail("channel " + std::to_string(channel) + ": face " + std::to_string(i) +
-                     " has a coordinate that is not a finite number");
+                throw NonFiniteCoordinates(i, channel);
             const int vertex = c < face.vtx.size() ? face.vtx[c] : -1;
             int* last =
                 vertex >= 0 && vertex < result.VNum() ? &numberAtVertex[static_cast<std::size_t>(vertex)] : nullptr;

@@ -4,20 +4,28 @@
 #include "host/EchoText.h"
 #include "host/HostError.h"
 #include "sdk/SaveLoad.h"
+#include "shell/KelvaneInterface.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 namespace kvhost {
 
 namespace {
 
 constexpr std::size_t kMagicSize = sizeof kSceneMagic;  // with the NUL
+constexpr const char* kMaxSceneText = "2 GiB, the most a scene file may hold";
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& what) {
     throw HostError(HostError::BadInput, EchoSubject(path) + ": " + what);
@@ -28,6 +36,33 @@ std::string Hex4(unsigned v) {
     std::string s = "0x";
     for (int shift = 12; shift >= 0; shift -= 4) s += digits[(v >> shift) & 0xF];
     return s;
+}
+
+// A float as a message shows it: nine significant digits give back the exact value.
+std::string FloatText(float f, int digits = 9) {
+    if (std::isnan(f)) return "nan";
+    if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    return ClipText(buf);
+}
+
+// Refuses a chain element field that is not a finite number (the modifier's Load keeps any).
+void CheckChainFields(const std::string& path, const IKelvane& kv) {
+    const std::vector<KelvaneChainInfo> chains = kv.GetChains();
+    for (std::size_t k = 0; k < chains.size(); ++k)
+        for (std::size_t e = 0; e < chains[k].elements.size(); ++e) {
+            const KelvaneElementInfo& el = chains[k].elements[e];
+            const std::pair<const char*, float> fields[] = {
+                {"angle", el.angle},     {"offset x", el.offset.x}, {"offset y", el.offset.y},
+                {"offset z", el.offset.z}, {"scale x", el.scale.x},  {"scale y", el.scale.y},
+                {"scale z", el.scale.z}};
+            for (const auto& [name, value] : fields)
+                if (!std::isfinite(value))
+                    Refuse(path, "chain " + std::to_string(k) + ", element " + std::to_string(e) + " (face " +
+                                     std::to_string(el.face) + "): the " + name + " " + FloatText(value) +
+                                     " is not a finite number");
+        }
 }
 
 const char* TypeName(SceneValueType t) {
@@ -59,15 +94,41 @@ void PutU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Reads fields off the file's bytes; running out names what was being read.
+// Reads fields off the file's bytes: bytes in memory, or a file read only as far as its fields
+// ask, so that an endless stream is refused at its header or its first field that cannot be.
+// Running out names what was being read.
 class Cursor {
 public:
-    Cursor(const std::string& path, const std::string& bytes) : path_(path), bytes_(bytes) {}
+    Cursor(const std::string& path, std::string bytes) : path_(path), bytes_(std::move(bytes)), size_(bytes_.size()) {}
+    // Reads fd; size is the file's size when it is a regular file, else unknown.
+    Cursor(const std::string& path, int fd, std::optional<std::uint64_t> size) : path_(path), fd_(fd), size_(size) {}
+
     std::size_t Left() const { return bytes_.size() - pos_; }
-    void Need(std::size_t n, const std::string& what) const {
-        if (Left() < n)
+    // Refuses bytes that are not the magic, as soon as the first of them arrives.
+    void Magic() {
+        while (true) {
+            const std::size_t have = std::min(bytes_.size(), kMagicSize);
+            if (std::memcmp(bytes_.data(), kSceneMagic, have) != 0 || (have < kMagicSize && !ReadMore(kMagicSize)))
+                Refuse(path_, "not a Kelvane scene file (it does not start with \"KELVANE-SCENE\")");
+            if (have == kMagicSize) break;
+        }
+        pos_ = kMagicSize;
+    }
+    void Need(std::size_t n, const std::string& what) {
+        const auto early = [&](std::uint64_t left) {
             Refuse(path_, "ends early in " + what + " (at byte " + std::to_string(pos_) + ", " + std::to_string(n) +
-                              " needed, " + std::to_string(Left()) + " left)");
+                              " needed, " + std::to_string(left) + " left)");
+        };
+        // Fields that run past the largest file are refused before those bytes are read: a file
+        // of known size ends early, a stream is too large.
+        if (n > kMaxSceneBytes - std::min<std::uint64_t>(pos_, kMaxSceneBytes)) {
+            if (size_) early(*size_ - std::min<std::uint64_t>(pos_, *size_));
+            Refuse(path_, "too large: " + what + " at byte " + std::to_string(pos_) + " would take " +
+                              std::to_string(n) + " bytes, past " + kMaxSceneText);
+        }
+        while (Left() < n && ReadMore(n - Left())) {
+        }
+        if (Left() < n) early(Left());
     }
     std::uint8_t U8(const std::string& what) {
         Need(1, what);
@@ -91,12 +152,46 @@ public:
         pos_ += n;
         return s;
     }
+    // The bytes after the last field, counted (not kept) until the file would pass the largest
+    // size; refused as too large past it.
+    std::uint64_t Rest() {
+        if (Left() == 0 && !ReadMore(1)) return 0;
+        const std::uint64_t fields = pos_;
+        std::uint64_t rest = Left();
+        bytes_.clear();
+        pos_ = 0;
+        while (fields + rest <= kMaxSceneBytes && ReadMore(kReadPiece)) {
+            rest += bytes_.size();
+            bytes_.clear();
+        }
+        if (fields + rest > kMaxSceneBytes) Refuse(path_, std::string("too large (more than ") + kMaxSceneText + ")");
+        return rest;
+    }
 
 private:
+    static constexpr std::size_t kReadPiece = std::size_t(1) << 16;
+    // Appends what the file gives (at least want bytes asked for, in pieces of at most 1 MiB);
+    // false at its end.
+    bool ReadMore(std::size_t want) {
+        if (fd_ < 0) return false;
+        const std::size_t ask = std::clamp(want, kReadPiece, std::size_t(1) << 20);
+        const std::size_t from = bytes_.size();
+        bytes_.resize(from + ask);
+        ssize_t got = 0;
+        do got = ::read(fd_, bytes_.data() + from, ask);
+        while (got < 0 && errno == EINTR);
+        const int error = errno;
+        bytes_.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) Refuse(path_, std::string("cannot read: ") + std::strerror(error));
+        if (got == 0) fd_ = -1;
+        return got > 0;
+    }
     std::uint32_t Byte(std::size_t i) const { return static_cast<unsigned char>(bytes_[pos_ + i]); }
     const std::string& path_;
-    const std::string& bytes_;
+    std::string bytes_;
     std::size_t pos_ = 0;
+    int fd_ = -1;  // -1 once the file has ended (or for bytes in memory)
+    std::optional<std::uint64_t> size_;  // a regular file's size, or the bytes in memory
 };
 
 SceneValue ReadValue(Cursor& c, const std::string& path, const ParamBlockDesc2& desc, std::uint32_t index,
@@ -122,10 +217,12 @@ SceneValue ReadValue(Cursor& c, const std::string& path, const ParamBlockDesc2& 
     switch (v.type) {
     case SCENE_FLOAT:
         v.f = std::bit_cast<float>(c.U32(named));
-        // Refused as --set refuses it: a value the evaluation cannot use.
-        if (!std::isfinite(v.f))
-            Refuse(path, param + ": the value " + std::string(std::isnan(v.f) ? "nan" : v.f > 0 ? "inf" : "-inf") +
-                             " is not a finite number");
+        // Refused as --set refuses them: values the evaluation cannot use. Values outside a
+        // parameter's range are kept, as the modifier itself stores some (a Length of 1e-6).
+        if (!std::isfinite(v.f)) Refuse(path, param + ": the value " + FloatText(v.f) + " is not a finite number");
+        if (std::fpclassify(v.f) == FP_SUBNORMAL)
+            Refuse(path, param + ": the value " + FloatText(v.f) + " is below the smallest float (" +
+                             FloatText(FLT_MIN, 7) + ")");
         break;
     case SCENE_INT:
     case SCENE_BOOL: v.i = static_cast<int>(c.U32(named)); break;
@@ -201,11 +298,10 @@ std::string BuildSceneFile(const std::string& path, IParamBlock2& block, TimeVal
     return out;
 }
 
-SceneContents ParseSceneFile(const std::string& path, const std::string& bytes, const ParamBlockDesc2& desc) {
-    if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kSceneMagic, kMagicSize) != 0)
-        Refuse(path, "not a Kelvane scene file (it does not start with \"KELVANE-SCENE\")");
-    Cursor c(path, bytes);
-    c.Bytes(kMagicSize, "the magic");
+namespace {
+
+SceneContents Parse(Cursor& c, const std::string& path, const ParamBlockDesc2& desc) {
+    c.Magic();
     const std::uint32_t version = c.U32("the version");
     if (version != kSceneVersion)
         Refuse(path, "unknown version " + std::to_string(version) + " (this build reads version " +
@@ -217,8 +313,16 @@ SceneContents ParseSceneFile(const std::string& path, const std::string& bytes, 
     const std::uint32_t length = c.U32("the modifier data length");
     scene.modifierData = c.Bytes(length, "the modifier data");
     CheckChunks(path, scene.modifierData);
-    if (c.Left() > 0) Refuse(path, "extra bytes after the modifier data (" + std::to_string(c.Left()) + ")");
+    if (const std::uint64_t rest = c.Rest(); rest > 0)
+        Refuse(path, "extra bytes after the modifier data (" + std::to_string(rest) + ")");
     return scene;
+}
+
+}  // namespace
+
+SceneContents ParseSceneFile(const std::string& path, const std::string& bytes, const ParamBlockDesc2& desc) {
+    Cursor c(path, bytes);
+    return Parse(c, path, desc);
 }
 
 void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock2& block, TimeValue t,
@@ -230,6 +334,7 @@ void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock
     RemapDir remap;
     std::unique_ptr<ReferenceTarget, CloneDeleter> trial(mod.Clone(remap));
     if (trial && load(*trial) != IO_OK) Refuse(path, "the modifier refused its data (a chunk ends early)");
+    if (const IKelvane* kv = GetKelvaneInterface(trial.get())) CheckChainFields(path, *kv);
     trial.reset();
 
     for (const SceneValue& v : scene.values) {
@@ -245,12 +350,24 @@ void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock
 }
 
 void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) Refuse(path, std::string("cannot open: ") + std::strerror(errno));
-    std::ostringstream s;
-    s << f.rdbuf();
-    if (f.bad()) Refuse(path, "cannot read");
-    ApplyScene(path, ParseSceneFile(path, s.str(), *block.GetDesc()), block, t, mod);
+    struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) Refuse(path, std::string("cannot open: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Refuse(path, std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) Refuse(path, "cannot read: it is a folder, not a scene file");
+    std::optional<std::uint64_t> size;
+    if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
+    Cursor c(path, fd, size);
+    c.Magic();  // a wrong header is refused before the size
+    if (size && *size > kMaxSceneBytes)
+        Refuse(path, "too large (" + std::to_string(*size) + " bytes, more than " + kMaxSceneText + ")");
+    ApplyScene(path, Parse(c, path, *block.GetDesc()), block, t, mod);
 }
 
 void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod) {

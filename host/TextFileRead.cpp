@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
-constexpr bool IsNonTextByte(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
-}
-
 // The first byte of [from, to) that no text file holds, or to. Whole blocks are tested without a
 // branch per byte (the compiler turns that into vector code), as nearly every block is clean.
 std::size_t FirstNonText(const char* s, std::size_t from, std::size_t to) {
@@ -52,14 +47,9 @@ int LineAt(std::string_view content, std::size_t at) {
     return static_cast<int>(std::min<long long>(line, std::numeric_limits<int>::max()));
 }
 
-std::string Hex2(unsigned char c) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
-}
-
 MeshFileError NotText(const std::string& path, std::string_view content, std::size_t bad) {
     const unsigned char c = static_cast<unsigned char>(content[bad]);
-    return MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + Hex2(c) + ")");
+    return MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + ByteHex(c) + ")");
 }
 
 constexpr std::size_t kChunk = std::size_t(1) << 20;
@@ -73,6 +63,11 @@ struct FileDescriptor {
 };
 
 }  // namespace
+
+std::string ByteHex(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
 
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;

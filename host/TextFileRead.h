@@ -14,6 +14,14 @@ struct stat;
 
 namespace kvhost {
 
+// Bytes a text file may not hold: NUL and the control bytes other than TAB, LF, FF and CR.
+constexpr bool IsNonTextByte(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+}
+
+// A byte as messages show it: 0x00 to 0xFF.
+std::string ByteHex(unsigned char c);
+
 // What tells whether a file was written to: its device, inode, size and the times of its last
 // change (the change time cannot be set back by a user). Equal stamps of a regular file taken at
 // two moments mean that nothing was written to it in between (short of a write that keeps its

@@ -128,10 +128,11 @@ void EditWindow::Run(const kvhost::ScriptCommand& command) {
 }
 
 int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
+    std::string why;
+    const std::unique_ptr<kvhost::ScriptLines> in = kvhost::ScriptLines::Open(path, &why);
     if (!in) {
-        err << path << ": cannot open the script\n";
-        ShowMessage(path + ": cannot open the script", true);
+        err << path << ": " << why << "\n";
+        ShowMessage(path + ": " + why, true);
         return 1;
     }
     runner_.Inputs().Add(path, "the script");
@@ -139,8 +140,7 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
     int number = 0;
     size_t warned = warnings_.str().size();
     try {
-        while (std::getline(in, line)) {
-            ++number;
+        while (in->Next(line, number)) {
             const auto command = kvhost::ReadScriptLine(line, number);
             if (!command) continue;
             try {

@@ -1,13 +1,20 @@
 #include "host/session/ScriptReader.h"
 
 #include "host/EchoText.h"
+#include "host/TextFileRead.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptWords.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -324,6 +331,85 @@ const std::map<std::string, Reader>& Readers() {
 }
 
 }  // namespace
+
+ScriptLines::~ScriptLines() {
+    if (owned_) ::close(fd_);
+}
+
+std::unique_ptr<ScriptLines> ScriptLines::Open(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = "cannot open the script";
+        return nullptr;
+    }
+    std::unique_ptr<ScriptLines> lines(new ScriptLines(fd));
+    lines->owned_ = true;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        *why = "cannot read the script: it is a folder";
+        return nullptr;
+    }
+    return lines;
+}
+
+bool ScriptLines::Fill() {
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    if (at_ == buffer_.size()) {
+        buffer_.clear();
+        at_ = 0;
+    }
+    const std::size_t from = buffer_.size();
+    buffer_.resize(from + kPiece);
+    ssize_t got = 0;
+    do got = ::read(fd_, buffer_.data() + from, kPiece);
+    while (got < 0 && errno == EINTR);
+    const int error = errno;
+    buffer_.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0)
+        throw ScriptError(ScriptError::BadFile, 0, std::string("cannot read the script: ") + std::strerror(error));
+    return got > 0;
+}
+
+bool ScriptLines::Next(std::string& line, int& number) {
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    if (!started_) {
+        started_ = true;
+        // The mark may arrive in pieces; bytes that stop matching it are the first line's.
+        while (buffer_.size() < 3 && buffer_.compare(0, std::string::npos, kMark, buffer_.size()) == 0 && Fill()) {
+        }
+        if (buffer_.compare(0, 3, kMark) == 0) at_ = 3;
+    }
+    line.clear();
+    const int current = line_ + 1;
+    bool any = false;  // a byte of this line (or its end) was read
+    while (true) {
+        if (at_ == buffer_.size() && !Fill()) {
+            if (!any) return false;
+            break;
+        }
+        const char c = buffer_[at_++];
+        if (skipLF_) {
+            skipLF_ = false;
+            if (c == '\n') continue;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            skipLF_ = true;
+            break;
+        }
+        if (IsNonTextByte(static_cast<unsigned char>(c)))
+            throw ScriptError(ScriptError::BadLine, current,
+                              "not a session script: it holds the byte " + ByteHex(static_cast<unsigned char>(c)));
+        if (line.size() == kMaxScriptLineBytes)
+            throw ScriptError(ScriptError::BadLine, current,
+                              "the line is longer than 1 MiB (" + std::to_string(kMaxScriptLineBytes) + " bytes)");
+        line += c;
+    }
+    line_ = current;
+    number = current;
+    return true;
+}
 
 int RolloutIdFromName(const std::string& name) {
     for (const auto& [n, id] : kRollouts)

@@ -3,6 +3,8 @@
 #pragma once
 #include "host/session/ScriptCommand.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,41 @@ namespace kvhost {
 // The command on a line (1-based lineNumber); none for a blank or comment line. Throws
 // ScriptError(BadLine) with a message saying what is wrong.
 std::optional<ScriptCommand> ReadScriptLine(const std::string& line, int lineNumber);
+
+// The longest script line, in bytes without its line end.
+inline constexpr std::size_t kMaxScriptLineBytes = std::size_t(1) << 20;
+
+// The lines of a script, read from a file descriptor as they arrive, so that each line runs before
+// the next is read and an endless input ends at its first line that is no script text. Lines end
+// at LF, CR LF or CR alone; a UTF-8 byte-order mark before the first line is skipped.
+class ScriptLines {
+public:
+    // Reads fd, which stays open.
+    explicit ScriptLines(int fd) : fd_(fd) {}
+    ~ScriptLines();
+    ScriptLines(const ScriptLines&) = delete;
+    ScriptLines& operator=(const ScriptLines&) = delete;
+    // Opens path, closed with the reader; null with *why ("cannot open the script", "cannot read
+    // the script: it is a folder") when it cannot be read.
+    static std::unique_ptr<ScriptLines> Open(const std::string& path, std::string* why);
+
+    // The next line, without its end, and its 1-based number; false after the last line. Throws
+    // ScriptError(BadLine) at a line holding a NUL or another control byte other than TAB, FF
+    // ("not a session script: it holds the byte 0x00") or longer than kMaxScriptLineBytes, before
+    // any of it is handed on; ScriptError(BadFile) when the input cannot be read.
+    bool Next(std::string& line, int& number);
+
+private:
+    bool Fill();  // false at the end of the input
+
+    int fd_;
+    bool owned_ = false;
+    std::string buffer_;
+    std::size_t at_ = 0;
+    bool started_ = false;  // the byte-order mark was looked for
+    bool skipLF_ = false;   // the last line ended at a CR: a LF right after it belongs to it
+    int line_ = 0;          // lines handed on so far
+};
 
 // Dialog id of a rollout name ("general", ...) or number ("103"); 0 when it names none.
 int RolloutIdFromName(const std::string& name);

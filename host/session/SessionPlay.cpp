@@ -4,12 +4,11 @@
 #include "host/session/ScriptReader.h"
 #include "host/session/SessionRunner.h"
 
-#include <fstream>
-#include <iostream>
+#include <unistd.h>
 
 namespace kvhost {
 
-int PlaySession(std::istream& in, const std::string& scriptName, const std::string& pluginPath, std::ostream& err) {
+int PlaySession(ScriptLines& lines, const std::string& scriptName, const std::string& pluginPath, std::ostream& err) {
     SessionRunner runner(scriptName, pluginPath, err);
     // The script is read as it runs: no output line may replace it.
     if (scriptName == "<stdin>") runner.Inputs().AddStandardInput();
@@ -17,11 +16,8 @@ int PlaySession(std::istream& in, const std::string& scriptName, const std::stri
     std::string line;
     int number = 0;
     try {
-        while (std::getline(in, line)) {
-            ++number;
+        while (lines.Next(line, number))
             if (const auto command = ReadScriptLine(line, number)) runner.Run(*command);
-        }
-        if (in.bad()) throw ScriptError(ScriptError::BadFile, 0, "cannot read the script");
     } catch (const ScriptError& e) {
         err << scriptName << ":" << (e.line > 0 ? std::to_string(e.line) + ":" : std::string()) << " " << e.what()
             << "\n";
@@ -31,13 +27,17 @@ int PlaySession(std::istream& in, const std::string& scriptName, const std::stri
 }
 
 int PlaySessionFile(const std::string& path, const std::string& pluginPath, std::ostream& err) {
-    if (path == "-") return PlaySession(std::cin, "<stdin>", pluginPath, err);
-    std::ifstream in(path, std::ios::binary);
+    if (path == "-") {
+        ScriptLines in(STDIN_FILENO);
+        return PlaySession(in, "<stdin>", pluginPath, err);
+    }
+    std::string why;
+    const std::unique_ptr<ScriptLines> in = ScriptLines::Open(path, &why);
     if (!in) {
-        err << path << ": cannot open the script\n";
+        err << path << ": " << why << "\n";
         return 1;
     }
-    return PlaySession(in, path, pluginPath, err);
+    return PlaySession(*in, path, pluginPath, err);
 }
 
 }  // namespace kvhost

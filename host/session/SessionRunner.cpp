@@ -74,6 +74,8 @@ void SessionRunner::Run(const ScriptCommand& c) {
         if (rt_) rt_->RunLoop();
     } catch (const ScriptError&) {
         throw;
+    } catch (const NonFiniteCoordinates& e) {
+        throw ScriptError(ScriptError::BadFile, c.line, e.Blaming(sceneFile_));
     } catch (const HostError& e) {
         std::string what = e.what();
         if (what.rfind("--set ", 0) == 0) what.erase(0, 2);  // `set` checks as --set does
@@ -109,6 +111,7 @@ void SessionRunner::Load(const ScriptCommand& c) {
     scene_.reset();
     down_ = false;
     doc_ = std::move(doc);
+    sceneFile_.clear();
     scene_ = BuildMeshScene(doc_, plugin_);
     rt_ = std::make_unique<EditingRuntime>(*scene_);
 }
@@ -131,6 +134,7 @@ void SessionRunner::SceneLine(const ScriptCommand& c) {
         throw;
     }
     inputs_.Add(c.path, "the scene file", InputFiles::WriteBack::Scene);
+    sceneFile_ = c.path;
 }
 
 void SessionRunner::ComponentFlags(const ScriptCommand& c) {

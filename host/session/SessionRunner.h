@@ -91,6 +91,7 @@ private:
     IPoint2 last_;            // where the mouse last was
     int downViewport_ = 0;    // where the button went down
     int collapsedChannel_ = 1;  // "MapCh" when the stack was collapsed
+    std::string sceneFile_;     // the scene file last read since `load` (empty: none)
 };
 
 }  // namespace kvhost

@@ -44,6 +44,14 @@ std::string Fixture(const std::string& chunkPayload = ChunkPayload(1)) {
            U32(7) + U16(36) + '\x03' + U32(3) + "012" + U32(static_cast<std::uint32_t>(chunk.size())) + chunk;
 }
 
+// A chunk payload with no picks and one chain of one element (face 0, entry edge 1, start vertex
+// 0, angle 0, offset 0, scale 1, flags 0). In Fixture(ChainPayload()) the element's angle is at
+// byte 91, its offset at 95 and its scale at 107.
+std::string ChainPayload() {
+    return U32(0) + U32(0) + U32(1) + U32(1) + U32(0) + U32(1) + U32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(1) +
+           F32(1) + F32(1) + U32(0);
+}
+
 using CliRun = kvtest::CommandRun;
 
 class SceneFileCli : public kvtest::CommandTest {
@@ -115,6 +123,8 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
         {"cut in the data length", good.substr(0, 55), "ends early in the modifier data length"},
         {"cut in the chunk header", good.substr(0, 60), "ends early in the modifier data"},
         {"cut in the chunk", good.substr(0, 70), "ends early in the modifier data"},
+        {"data length past 2 GiB", Replace(good, 53, U32(0xFFFFFFFFu)),
+         "ends early in the modifier data (at byte 57, 4294967295 needed, 22 left)"},
         {"wrong value type", Replace(good, 24, "\x01"), "\"Width\" is of type float, the file gives a value of type int"},
         {"unknown value type", Replace(good, 31, "\x09"), "unknown value type 9"},
         {"unknown parameter id", Replace(good, 29, U16(99)), "parameter id 99): unknown parameter id"},
@@ -127,6 +137,17 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
          "parameter 0 \"Width\": the value nan is not a finite number"},
         {"an infinite value", Replace(good, 25, F32(-std::numeric_limits<float>::infinity())),
          "parameter 0 \"Width\": the value -inf is not a finite number"},
+        {"a subnormal value", Replace(good, 25, F32(1e-45f)),
+         "parameter 0 \"Width\": the value 1.40129846e-45 is below the smallest float (1.175494e-38)"},
+        {"a negative subnormal value", Replace(good, 25, F32(-2e-39f)),
+         "parameter 0 \"Width\": the value -2.00000043e-39 is below the smallest float (1.175494e-38)"},
+        {"a chain angle that is not a number",
+         Replace(Fixture(ChainPayload()), 91, F32(std::numeric_limits<float>::quiet_NaN())),
+         "chain 0, element 0 (face 0): the angle nan is not a finite number"},
+        {"an infinite chain offset", Replace(Fixture(ChainPayload()), 99, F32(std::numeric_limits<float>::infinity())),
+         "chain 0, element 0 (face 0): the offset y inf is not a finite number"},
+        {"an infinite chain scale", Replace(Fixture(ChainPayload()), 115, F32(-std::numeric_limits<float>::infinity())),
+         "chain 0, element 0 (face 0): the scale z -inf is not a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +167,60 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
     const CliRun missing = Map("--scene " + Path("nope.kvs"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(Path("nope.kvs") + ": cannot open"), std::string::npos) << missing.err;
+}
+
+// A folder, and a file past 2 GiB (sparse), are refused before their contents are read, by the
+// command and by a session's `scene` line; a wrong header is refused before the size.
+TEST_F(SceneFileCli, FoldersAndHugeFilesAreRefusedAtOnce) {
+    fs::create_directory(Path("folder"));
+    Write("huge.kvs", Fixture());
+    fs::resize_file(Path("huge.kvs"), (std::uint64_t(2) << 30) + 1);
+    Write("huge.bin", "not a scene");
+    fs::resize_file(Path("huge.bin"), std::uint64_t(3) << 30);
+    const std::pair<const char*, std::string> cases[] = {
+        {"folder", "cannot read: it is a folder, not a scene file"},
+        {"huge.kvs", "too large (2147483649 bytes, more than 2 GiB, the most a scene file may hold)"},
+        {"huge.bin", "not a Kelvane scene file (it does not start with \"KELVANE-SCENE\")"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string says = Path(name) + ": " + message + "\n";
+        CliRun r = Map("--scene " + Path(name));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kelvane: " + says);
+        Write("s.ks", "load " + Path("in.obj") + "\nscene " + Path(name) + "\n");
+        r = Kelvane("session " + Path("s.ks"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, Path("s.ks") + ":2: " + says);
+        EXPECT_FALSE(fs::exists(Path("out.obj")));
+    }
+}
+
+// Coordinates that are not finite numbers come from the parameters: the message says so and names
+// the scene they were read from, never the file being written.
+TEST_F(SceneFileCli, NonFiniteCoordinatesBlameTheParameters) {
+    Write("square.obj", "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3 4\n");
+    Write("huge.obj", "v 0 0 0\nv 1e36 0 0\nv 1e36 1e36 0\nv 0 1e36 0\nf 1 2 3 4\n");
+    Write("tiny.kvs", Replace(Fixture(), 25, F32(2e-38f)));  // Width 2e-38, a normal float
+    const std::string blame = "the parameters give face 0 a coordinate on channel 1 that is not a finite number";
+    const std::string blameScene = "the parameters, with the scene " + Path("tiny.kvs") +
+                                   ", give face 0 a coordinate on channel 1 that is not a finite number";
+    Write("tiny.ks", "load " + Path("square.obj") + "\nscene " + Path("tiny.kvs") + "\nsave " + Path("out.obj") + "\n");
+    Write("huge.ks", "load " + Path("huge.obj") + "\nset Width=0.0001\nsave " + Path("out.obj") + "\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"map " + Path("square.obj") + " -o " + Path("out.obj") + " --scene " + Path("tiny.kvs"),
+         "kelvane: " + blameScene},
+        {"map " + Path("huge.obj") + " -o " + Path("out.obj") + " --set Width=0.0001", "kelvane: " + blame},
+        {"session " + Path("tiny.ks"), Path("tiny.ks") + ":3: " + blameScene},
+        {"session " + Path("huge.ks"), Path("huge.ks") + ":3: " + blame},
+    };
+    for (const auto& [args, says] : cases) {
+        SCOPED_TRACE(args);
+        const CliRun r = Kelvane(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, says + "\n");
+        EXPECT_FALSE(fs::exists(Path("out.obj")));
+    }
 }
 
 // Refusals found while parsing and refusals from the modifier's Load both leave the block and the
@@ -174,6 +249,20 @@ TEST(SceneFileApply, RefusalChangesNothing) {
     kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", Fixture(), *block.GetDesc()), block, 0, *scene.mod);
     EXPECT_EQ(block.GetFloat(0), 3.0f);
     EXPECT_EQ(scene.mod->pickedEdges, std::vector<int>({4}));
+}
+
+// Values that are only outside a parameter's range are kept as they are: the modifier stores such
+// values itself (a Length of 1e-6 from "Set size from fit").
+TEST(SceneFileApply, ValuesOnlyOutOfRangeAreKept) {
+    kvtest::ModScene scene(kvtest::QuadStrip(1));
+    IParamBlock2& block = scene.Block();
+    for (const float width : {1e-6f, std::numeric_limits<float>::min(), 0.0f, -3.0f, 2e7f,
+                              std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(width);
+        const std::string bytes = Replace(Fixture(), 25, F32(width));
+        kvhost::ApplyScene("x.kvs", kvhost::ParseSceneFile("x.kvs", bytes, *block.GetDesc()), block, 0, *scene.mod);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(block.GetFloat(0)), std::bit_cast<std::uint32_t>(width));
+    }
 }
 
 // A modifier whose Save fails, or leaves a chunk open, gives no scene file.

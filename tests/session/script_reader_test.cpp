@@ -1,11 +1,19 @@
 // The script reader: a table of good lines and what they read as, and a table of bad lines and
-// the message each gives.
+// the message each gives; the lines of a script as line ends, a byte-order mark and bytes that are
+// no script text cut them.
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptReader.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,6 +154,86 @@ TEST(ScriptReader, BadLinesSayWhatIsWrong) {
             EXPECT_EQ(e.line, 4);
             EXPECT_EQ(e.ExitStatus(), 2);
         }
+    }
+}
+
+// The lines a script's bytes give, read through a file, up to the error that stops them (empty
+// when none does): "LINE: message".
+struct ReadLines {
+    std::vector<std::string> lines;
+    std::string error;
+};
+ReadLines LinesOf(const std::string& bytes) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kelvane_script_lines_" + std::to_string(::getpid()) + ".ks");
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::string why;
+    const std::unique_ptr<kvhost::ScriptLines> in = kvhost::ScriptLines::Open(file.string(), &why);
+    EXPECT_TRUE(in) << why;
+    ReadLines out;
+    std::string line;
+    int number = 0;
+    try {
+        while (in && in->Next(line, number)) {
+            out.lines.push_back(line);
+            EXPECT_EQ(number, static_cast<int>(out.lines.size()));
+        }
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.ExitStatus(), 2);
+        out.error = std::to_string(e.line) + ": " + e.what();
+    }
+    std::filesystem::remove(file);
+    return out;
+}
+
+TEST(ScriptLines, LineEndsAndByteOrderMark) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\r\rb\n\nc", {"a", "", "b", "", "c"}},
+        {"a\n\r\n", {"a", ""}},
+        {"\f\tx y\n", {"\f\tx y"}},
+        {"\xE9t\xE9\x80\xFF\n", {"\xE9t\xE9\x80\xFF"}},  // bytes of 0x80 and above are text
+        {mark, {}},
+        {mark + "load x\rsave y", {"load x", "save y"}},
+        {mark + mark + "x", {mark + "x"}},        // one mark is skipped, before the first line only
+        {"a\n" + mark + "b", {"a", mark + "b"}},
+        {"\xEF\xBBx\n", {"\xEF\xBBx"}},          // not a whole mark
+        {std::string(1 << 20, 'x') + "\r\n", {std::string(1 << 20, 'x')}},
+    };
+    for (const auto& [bytes, lines] : cases) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        const ReadLines got = LinesOf(bytes);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(got.lines, lines);
+    }
+}
+
+// The lines before a byte that is no script text are handed on; the line holding it is not.
+TEST(ScriptLines, StopAtTheLineThatIsNoScriptText) {
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        std::string bytes;
+        std::vector<std::string> before;
+        std::string error;
+    } cases[] = {
+        {std::string("a\nb\n\0c\n", 7), {"a", "b"}, "3: not a session script: it holds the byte 0x00"},
+        {"a\r\nb\x1B\n", {"a"}, "2: not a session script: it holds the byte 0x1B"},
+        {"a\rb\r\x7F", {"a", "b"}, "3: not a session script: it holds the byte 0x7F"},
+        {"\xEF\xBB\xBF\x01", {}, "1: not a session script: it holds the byte 0x01"},
+        {"a\n\x0B", {"a"}, "2: not a session script: it holds the byte 0x0B"},
+        {huge + "\n" + huge + "y\n", {huge}, "2: the line is longer than 1 MiB (1048576 bytes)"},
+        {"a\r" + huge + "y", {"a"}, "2: the line is longer than 1 MiB (1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        const ReadLines got = LinesOf(c.bytes);
+        EXPECT_EQ(got.error, c.error);
+        EXPECT_EQ(got.lines, c.before);
     }
 }
 

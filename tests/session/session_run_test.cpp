@@ -157,6 +157,46 @@ TEST_F(SessionRun, FileErrorsNameTheFileAndEarlierOutputsStay) {
     EXPECT_EQ(r.err, Path("none.ks") + ": cannot open the script\n");
 }
 
+// A byte-order mark before the first line is skipped; LF, CR LF and CR alone end lines, and the
+// line numbers of messages count them so.
+TEST_F(SessionRun, LineEndsAndByteOrderMark) {
+    for (const std::string mark : {"", "\xEF\xBB\xBF"})
+        for (const std::string end : {"\n", "\r\n", "\r"}) {
+            SCOPED_TRACE(std::string(mark.empty() ? "" : "mark,") + (end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF"));
+            std::filesystem::remove(Path("out.obj"));
+            const kvtest::CommandRun r = Play(mark + "load " + Path("in.obj") + end + "set Width=2" + end + end +
+                                              "save " + Path("out.obj") + end + "expect parameters.Width == 3");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, Path("s.ks") + ":5: parameters.Width is 2.0, expected == 3\n");
+            EXPECT_NE(Read("out.obj").find("vt "), std::string::npos);
+        }
+}
+
+// A script is judged as it is read: the lines before a byte that is no script text, or before a
+// line longer than 1 MiB, have run; that line stops the script with exit status 2.
+TEST_F(SessionRun, ScriptTextIsJudgedLineByLine) {
+    const std::string head = Load() + "save " + Path("a.obj") + "\n";
+    const std::string after = "save " + Path("b.obj") + "\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {head + std::string("\0", 1) + after, "3: not a session script: it holds the byte 0x00"},
+        {head + "save " + Path("b.obj") + "\x01\n", "3: not a session script: it holds the byte 0x01"},
+        {head + "# " + std::string(1 << 20, 'x') + "\n" + after, "3: the line is longer than 1 MiB (1048576 bytes)"},
+    };
+    for (const auto& [script, message] : cases) {
+        SCOPED_TRACE(message);
+        std::filesystem::remove(Path("a.obj"));
+        const kvtest::CommandRun r = Play(script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, Path("s.ks") + ":" + message + "\n");
+        EXPECT_TRUE(std::filesystem::exists(Path("a.obj")));
+        EXPECT_FALSE(std::filesystem::exists(Path("b.obj")));
+    }
+    std::filesystem::create_directory(Path("folder.ks"));
+    const kvtest::CommandRun r = Kelvane("session " + Path("folder.ks"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Path("folder.ks") + ": cannot read the script: it is a folder\n");
+}
+
 TEST_F(SessionRun, ReadsStandardInput) {
     Write("s.ks", Load() + "expect editing.open == 1\n");
     const kvtest::CommandRun r = Kelvane("session - < " + Path("s.ks"));

@@ -60,3 +60,15 @@ kelvane_window_test(display_edge "edge_shown|edge_hidden" "colour|edge_shown.png
 # one's rubber band: the XOR overlay turns the checker's dark checks into #c2a57f.
 kelvane_window_test(chain "chain_drawn" "colour|chain_drawn.png|0|255|255|${viewport}|100|100000"
                     "colour|chain_drawn.png|194|165|127|${viewport}|20|2000")
+# A script that never ends is judged as it is read: /dev/zero stops at its first line.
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/window_runs/endless_script)
+add_test(NAME window.endless_script
+         COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:kelvane> edit --size 1100x720
+                 ${CMAKE_SOURCE_DIR}/examples/box_tower.obj --script /dev/zero --screenshot zero.png
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/window_runs/endless_script)
+set_tests_properties(window.endless_script PROPERTIES RESOURCE_LOCK xvfb TIMEOUT 120
+                     PASS_REGULAR_EXPRESSION "^/dev/zero:1: not a session script: it holds the byte 0x00\n$")
+if(KELVANE_SANITIZE)
+  # As for the screenshots: Mesa's driver leaves blocks that only its unmapped memory pointed at.
+  set_tests_properties(window.endless_script PROPERTIES ENVIRONMENT "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
