@@ -14,12 +14,12 @@
 //
 //   kelvane_bench [--filter TEXT] [--sizes 10k,100k,1M] [--repeats N]
 #include "bench/BenchMeshes.h"
+#include "bench/ForkedCase.h"
 #include "host/ProcessMemory.h"
 #include "support/PluginSupport.h"
 #include "shell/FrameParams.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,36 +199,9 @@ Result RunCase(const Case& c, int repeats) {
     return r;
 }
 
-// Forks, runs the case in the child and reads its result back through a pipe.
+// Runs the case in a forked process of its own.
 Result RunIsolated(const Case& c, int repeats) {
-    Result r;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        std::snprintf(r.error, sizeof r.error, "pipe failed");
-        return r;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Result child = RunCase(c, repeats);
-        const ssize_t written = write(fds[1], &child, sizeof child);
-        _exit(written == static_cast<ssize_t>(sizeof child) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        std::snprintf(r.error, sizeof r.error, "fork failed");
-        return r;
-    }
-    const ssize_t got = read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof r)) {
-        r = Result();
-        std::snprintf(r.error, sizeof r.error, "the case's process ended without a result (status %d)", status);
-    }
-    return r;
+    return RunForked<Result>([&] { return RunCase(c, repeats); });
 }
 
 std::vector<int> ParseSizes(const std::string& text) {

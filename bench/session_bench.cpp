@@ -10,11 +10,11 @@
 // not timed. "x picks" divides by the pick-clicks case of the same run.
 //
 //   kelvane_session_bench [--filter TEXT] [--repeats N]
+#include "bench/ForkedCase.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptReader.h"
 #include "host/session/SessionRunner.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,36 +146,9 @@ Result RunCase(const Case& c, const std::string& mesh) {
     return r;
 }
 
-// Forks, runs the case in the child and reads its result back through a pipe.
+// Runs the case in a forked process of its own.
 Result RunIsolated(const Case& c, const std::string& mesh) {
-    Result r;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        std::snprintf(r.error, sizeof r.error, "pipe failed");
-        return r;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Result child = RunCase(c, mesh);
-        const ssize_t written = write(fds[1], &child, sizeof child);
-        _exit(written == static_cast<ssize_t>(sizeof child) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        std::snprintf(r.error, sizeof r.error, "fork failed");
-        return r;
-    }
-    const ssize_t got = read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof r)) {
-        r = Result();
-        std::snprintf(r.error, sizeof r.error, "the case's process ended without a result (status %d)", status);
-    }
-    return r;
+    return kvbench::RunForked<Result>([&] { return RunCase(c, mesh); });
 }
 
 double Median(std::vector<double> v) {

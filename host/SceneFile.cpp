@@ -3,6 +3,7 @@
 #include "host/AtomicWrite.h"
 #include "host/EchoText.h"
 #include "host/HostError.h"
+#include "host/TextFileRead.h"
 #include "sdk/SaveLoad.h"
 #include "shell/KelvaneInterface.h"
 
@@ -175,13 +176,8 @@ private:
     bool ReadMore(std::size_t want) {
         if (fd_ < 0) return false;
         const std::size_t ask = std::clamp(want, kReadPiece, std::size_t(1) << 20);
-        const std::size_t from = bytes_.size();
-        bytes_.resize(from + ask);
-        ssize_t got = 0;
-        do got = ::read(fd_, bytes_.data() + from, ask);
-        while (got < 0 && errno == EINTR);
+        const long got = ReadAppend(fd_, bytes_, ask);
         const int error = errno;
-        bytes_.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0) Refuse(path_, std::string("cannot read: ") + std::strerror(error));
         if (got == 0) fd_ = -1;
         return got > 0;

@@ -69,6 +69,18 @@ std::string ByteHex(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
+long ReadAppend(int fd, std::string& buf, std::size_t ask) {
+    const std::size_t from = buf.size();
+    buf.resize(from + ask);
+    ssize_t got = 0;
+    do got = ::read(fd, buf.data() + from, ask);
+    while (got < 0 && errno == EINTR);
+    const int error = errno;
+    buf.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    errno = error;
+    return static_cast<long>(got);
+}
+
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;
     s.valid = S_ISREG(st.st_mode);

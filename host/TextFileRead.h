@@ -22,6 +22,10 @@ constexpr bool IsNonTextByte(unsigned char c) {
 // A byte as messages show it: 0x00 to 0xFF.
 std::string ByteHex(unsigned char c);
 
+// Reads up to `ask` more bytes of fd onto the end of buf, again when a signal interrupts the read.
+// Answers what read(2) answers: the count added, 0 at the end, -1 on an error (errno kept).
+long ReadAppend(int fd, std::string& buf, std::size_t ask);
+
 // What tells whether a file was written to: its device, inode, size and the times of its last
 // change (the change time cannot be set back by a user). Equal stamps of a regular file taken at
 // two moments mean that nothing was written to it in between (short of a write that keeps its

@@ -358,13 +358,8 @@ bool ScriptLines::Fill() {
         buffer_.clear();
         at_ = 0;
     }
-    const std::size_t from = buffer_.size();
-    buffer_.resize(from + kPiece);
-    ssize_t got = 0;
-    do got = ::read(fd_, buffer_.data() + from, kPiece);
-    while (got < 0 && errno == EINTR);
+    const long got = ReadAppend(fd_, buffer_, kPiece);
     const int error = errno;
-    buffer_.resize(from + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0)
         throw ScriptError(ScriptError::BadFile, 0, std::string("cannot read the script: ") + std::strerror(error));
     return got > 0;
