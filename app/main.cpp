@@ -166,7 +166,6 @@ void RefuseExtras(const CLI::App& cmd, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kvhost::SetUpProcessMemory();
     // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};
@@ -265,6 +264,7 @@ int main(int argc, char** argv) {
         return kUsage;
     }
 
+    kvhost::SetUpProcessMemory(*sessionCmd || *editCmd ? kvhost::MemoryUse::Editing : kvhost::MemoryUse::OneRun);
     const std::string pluginPath = plugin.empty() ? kvhost::PluginModule::DefaultPath() : plugin;
     // The file a message about the whole run names.
     const auto Subject = [&]() -> std::string {

@@ -225,8 +225,8 @@ std::vector<int> ParseSizes(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace kvbench;
-    // As the kelvane command does at start-up.
-    kvhost::SetUpProcessMemory();
+    // As `kelvane session` and `kelvane edit` do at start-up: re-evaluations are what is measured.
+    kvhost::SetUpProcessMemory(kvhost::MemoryUse::Editing);
     std::string filter;
     std::vector<int> sizes = {10'000, 100'000, 1'000'000};
     int repeats = 5;

@@ -11,6 +11,7 @@
 //
 //   kelvane_session_bench [--filter TEXT] [--repeats N]
 #include "bench/ForkedCase.h"
+#include "host/ProcessMemory.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptReader.h"
 #include "host/session/SessionRunner.h"
@@ -159,6 +160,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As `kelvane session` does at start-up.
+    kvhost::SetUpProcessMemory(kvhost::MemoryUse::Editing);
     std::string filter;
     int repeats = 3;
     for (int i = 1; i < argc; ++i) {
