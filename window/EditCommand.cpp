@@ -1,5 +1,7 @@
 #include "window/EditCommand.h"
 
+#include "window/ErrorText.h"
+
 #include "host/HostError.h"
 #include "host/InputFiles.h"
 #include "host/ObjFile.h"
@@ -38,7 +40,7 @@ void Guarded(GLFWwindow* win, F&& f) {
     try {
         f(*e);
     } catch (const std::exception& ex) {
-        e->ShowMessage(ex.what(), true);
+        e->ShowMessage(ErrorText(ex), true);
     }
 }
 
@@ -100,10 +102,10 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             }
             inputs.CheckOutput("--screenshot", options.screenshot);
         } catch (const kvhost::HostError& e) {
-            err << "kelvane edit: " << e.what() << "\n";
+            err << "kelvane edit: " << ErrorText(e) << "\n";
             return 2;
         } catch (const std::exception& e) {
-            err << "kelvane edit: " << e.what() << "\n";
+            err << "kelvane edit: " << ErrorText(e) << "\n";
             return 1;
         }
     }
@@ -160,7 +162,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             try {
                 edit.Run(load);
             } catch (const std::exception& e) {
-                err << "kelvane edit: " << e.what() << "\n";
+                err << "kelvane edit: " << ErrorText(e) << "\n";
                 status = 1;
             }
         }
@@ -177,10 +179,10 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
                     edit.Frame();
                     edit.Frame(options.screenshot);
                 } catch (const kvhost::HostError& e) {
-                    err << "kelvane edit: " << e.what() << "\n";
+                    err << "kelvane edit: " << ErrorText(e) << "\n";
                     status = e.kind == kvhost::HostError::Usage ? 2 : 1;
                 } catch (const std::exception& e) {
-                    err << "kelvane edit: " << e.what() << "\n";
+                    err << "kelvane edit: " << ErrorText(e) << "\n";
                     status = 1;
                 }
             }
@@ -190,7 +192,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
                 try {
                     edit.Frame();
                 } catch (const std::exception& e) {
-                    edit.ShowMessage(e.what(), true);
+                    edit.ShowMessage(ErrorText(e), true);
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "window/EditWindow.h"
 
+#include "window/ErrorText.h"
+
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptReader.h"
 #include "sdk/CommandMode.h"
@@ -113,7 +115,7 @@ void EditWindow::Run(const kvhost::ScriptCommand& command) {
     try {
         runner_.Run(command);
     } catch (const kvhost::ScriptError& e) {
-        ShowMessage(e.what(), true);
+        ShowMessage(ErrorText(e), true);
         throw;
     }
     // A warning the line gave (a disabled control) is its last message.
@@ -156,8 +158,8 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
         }
     } catch (const kvhost::ScriptError& e) {
         const std::string where = path + ":" + (e.line > 0 ? std::to_string(e.line) + ":" : std::string());
-        err << where << " " << e.what() << "\n";
-        ShowMessage(where + " " + e.what(), true);
+        err << where << " " << ErrorText(e) << "\n";
+        ShowMessage(where + " " + ErrorText(e), true);
         return e.ExitStatus();
     }
     return 0;
@@ -180,7 +182,7 @@ void EditWindow::UploadMeshIfRedrawn() {
         renderer_->Upload(out->GetMesh(), tm, runner_.EvaluatedChannel());
     } catch (const std::exception& e) {
         renderer_->Clear();
-        ShowMessage(std::string("the mesh cannot be drawn: ") + e.what(), true);
+        ShowMessage(std::string("the mesh cannot be drawn: ") + ErrorText(e), true);
     }
 }
 
@@ -216,7 +218,7 @@ void EditWindow::DrawMenu() {
             try {
                 FrameAllViews();
             } catch (const std::exception& e) {
-                ShowMessage(e.what(), true);
+                ShowMessage(ErrorText(e), true);
             }
         }
         ImGui::EndMenu();
@@ -258,7 +260,7 @@ void EditWindow::DrawFilePopup() {
             ShowMessage(std::string(c.name == "load" ? "opened " : c.name == "scene" ? "loaded " : "wrote ") + c.path,
                         false);
         } catch (const std::exception& e) {
-            ShowMessage(e.what(), true);
+            ShowMessage(ErrorText(e), true);
         }
         ImGui::CloseCurrentPopup();
     } else if (cancel) {

@@ -1,5 +1,7 @@
 #include "window/ModifyPanel.h"
 
+#include "window/ErrorText.h"
+
 #include "host/EchoText.h"
 
 #include <imgui_internal.h>
@@ -69,7 +71,7 @@ void ModifyPanel::Draw(kvhost::EditingRuntime* rt, std::string& message) {
             else rt->Open();
             rt->RunLoop();
         } catch (const std::exception& e) {
-            message = e.what();
+            message = ErrorText(e);
         }
         return;
     }
@@ -90,7 +92,7 @@ void ModifyPanel::Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             rt.SetCollapsed(r.dialogId, !shown);
             rt.RunLoop();
         } catch (const std::exception& e) {
-            message = e.what();
+            message = ErrorText(e);
         }
     }
     if (shown) {
@@ -130,7 +132,7 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             Report(click(), r, v, message);
             rt.RunLoop();
         } catch (const std::exception& e) {
-            message = e.what();
+            message = ErrorText(e);
         }
     };
 
