@@ -1,5 +1,6 @@
 // The kelvane command: parses arguments, runs a host job, prints its results.
 #include "host/EchoText.h"
+#include "host/FailureText.h"
 #include "host/HostError.h"
 #include "host/LibraryInfo.h"
 #include "host/MapJob.h"
@@ -338,18 +339,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kelvane: %s: out of memory (the mesh is too large for this machine)\n",
                          map.input.c_str());
         return kBadInput;
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::fprintf(stderr, "kelvane: %s: %s\n", e.path1().c_str(), e.code().message().c_str());
-        return kBadInput;
-    } catch (const std::system_error& e) {
-        std::fprintf(stderr, "kelvane: %s: %s\n", Subject().c_str(), e.code().message().c_str());
-        return kBadInput;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "kelvane: %s\n", e.what());
-        return kBadInput;
-    } catch (const std::exception&) {
-        // A library's own text (a JSON or string error) means nothing to a user: say what stopped.
-        std::fprintf(stderr, "kelvane: %s: the run stopped on an internal error\n", Subject().c_str());
+    } catch (const std::exception& e) {
+        // The host's own messages as they are; what a library threw, in plain words, after the file
+        // the run is about unless it names its own.
+        const bool namesFile = kvhost::IsHostMessage(e) || dynamic_cast<const std::filesystem::filesystem_error*>(&e);
+        std::fprintf(stderr, "kelvane: %s%s\n", namesFile ? "" : (Subject() + ": ").c_str(),
+                     kvhost::FailureText(e).c_str());
         return kBadInput;
     }
 }

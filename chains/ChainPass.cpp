@@ -182,13 +182,7 @@ void Kelvane::LayOutChainPrepared(MNMesh& mesh, const Chain& chain) {
             if (weld) WeldSharedEdge(mesh, mapCh, prev.face, cur.face, f, true);
         }
     };
-    // A chain of one block is prepared and laid out on the calling thread: no thread is started
-    // to find that nothing follows it.
-    if (steps <= block) {
-        prepare(0, 0, steps);
-        finish(0, 0, steps);
-        return;
-    }
+    // A chain shorter than a block is prepared and laid out on the calling thread.
     InBlocksPreparedAhead([steps](size_t n) { return std::min(n, steps); }, prepare, finish, block);
 }
 

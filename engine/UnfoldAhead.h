@@ -37,13 +37,18 @@ constexpr int kUnfoldPerThread = 4096;
 // finish(buffer, first, count) in order, while the next block is prepared beside it on another
 // thread into the other buffer (0 or 1). available(n) waits until n items can be read, or fewer
 // when there are no more, and answers how many (at most n). A preparation must not read what
-// finish writes, nor allocate (its buffers are sized before).
+// finish writes, nor allocate (its buffers are sized before). A block shorter than `block` is the
+// last: it is finished on the calling thread alone, so short work starts no thread.
 template <class Available, class Prepare, class Finish>
 void InBlocksPreparedAhead(Available available, Prepare prepare, Finish finish, size_t block = kUnfoldBlock) {
     size_t first = 0, end = available(block);
     if (end == 0) return;
     prepare(0, first, end);
     for (int buffer = 0; end > first; buffer ^= 1) {
+        if (end - first < block) {
+            finish(buffer, first, end - first);
+            return;
+        }
         size_t nextEnd = end;
         std::thread ahead([&available, &prepare, &nextEnd, end, buffer, block] {
             nextEnd = available(end + block);

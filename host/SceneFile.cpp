@@ -346,12 +346,7 @@ void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock
 }
 
 void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod) {
-    struct File {
-        int fd;
-        ~File() {
-            if (fd >= 0) ::close(fd);
-        }
-    } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     const int fd = file.fd;
     if (fd < 0) Refuse(path, std::string("cannot open: ") + std::strerror(errno));
     struct stat st {};

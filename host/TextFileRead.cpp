@@ -54,19 +54,15 @@ MeshFileError NotText(const std::string& path, std::string_view content, std::si
 
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 
-// Closes a file descriptor when it goes out of scope.
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 std::string ByteHex(unsigned char c) {
     static const char digits[] = "0123456789ABCDEF";
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
 }
 
 long ReadAppend(int fd, std::string& buf, std::size_t ask) {

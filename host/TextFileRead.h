@@ -22,6 +22,12 @@ constexpr bool IsNonTextByte(unsigned char c) {
 // A byte as messages show it: 0x00 to 0xFF.
 std::string ByteHex(unsigned char c);
 
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor();
+};
+
 // Reads up to `ask` more bytes of fd onto the end of buf, again when a signal interrupts the read.
 // Answers what read(2) answers: the count added, 0 at the end, -1 on an error (errno kept).
 long ReadAppend(int fd, std::string& buf, std::size_t ask);

@@ -1,7 +1,6 @@
 #include "window/EditCommand.h"
 
-#include "window/ErrorText.h"
-
+#include "host/FailureText.h"
 #include "host/HostError.h"
 #include "host/InputFiles.h"
 #include "host/ObjFile.h"
@@ -40,7 +39,7 @@ void Guarded(GLFWwindow* win, F&& f) {
     try {
         f(*e);
     } catch (const std::exception& ex) {
-        e->ShowMessage(ErrorText(ex), true);
+        e->ShowMessage(kvhost::FailureText(ex), true);
     }
 }
 
@@ -102,10 +101,10 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             }
             inputs.CheckOutput("--screenshot", options.screenshot);
         } catch (const kvhost::HostError& e) {
-            err << "kelvane edit: " << ErrorText(e) << "\n";
+            err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
             return 2;
         } catch (const std::exception& e) {
-            err << "kelvane edit: " << ErrorText(e) << "\n";
+            err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
             return 1;
         }
     }
@@ -162,7 +161,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             try {
                 edit.Run(load);
             } catch (const std::exception& e) {
-                err << "kelvane edit: " << ErrorText(e) << "\n";
+                err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
                 status = 1;
             }
         }
@@ -179,10 +178,10 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
                     edit.Frame();
                     edit.Frame(options.screenshot);
                 } catch (const kvhost::HostError& e) {
-                    err << "kelvane edit: " << ErrorText(e) << "\n";
+                    err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
                     status = e.kind == kvhost::HostError::Usage ? 2 : 1;
                 } catch (const std::exception& e) {
-                    err << "kelvane edit: " << ErrorText(e) << "\n";
+                    err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
                     status = 1;
                 }
             }
@@ -192,7 +191,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
                 try {
                     edit.Frame();
                 } catch (const std::exception& e) {
-                    edit.ShowMessage(ErrorText(e), true);
+                    edit.ShowMessage(kvhost::FailureText(e), true);
                 }
             }
         }

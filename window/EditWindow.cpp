@@ -1,7 +1,6 @@
 #include "window/EditWindow.h"
 
-#include "window/ErrorText.h"
-
+#include "host/FailureText.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptReader.h"
 #include "sdk/CommandMode.h"
@@ -115,7 +114,7 @@ void EditWindow::Run(const kvhost::ScriptCommand& command) {
     try {
         runner_.Run(command);
     } catch (const kvhost::ScriptError& e) {
-        ShowMessage(ErrorText(e), true);
+        ShowMessage(kvhost::FailureText(e), true);
         throw;
     }
     // A warning the line gave (a disabled control) is its last message.
@@ -158,8 +157,8 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
         }
     } catch (const kvhost::ScriptError& e) {
         const std::string where = path + ":" + (e.line > 0 ? std::to_string(e.line) + ":" : std::string());
-        err << where << " " << ErrorText(e) << "\n";
-        ShowMessage(where + " " + ErrorText(e), true);
+        err << where << " " << kvhost::FailureText(e) << "\n";
+        ShowMessage(where + " " + kvhost::FailureText(e), true);
         return e.ExitStatus();
     }
     return 0;
@@ -182,7 +181,7 @@ void EditWindow::UploadMeshIfRedrawn() {
         renderer_->Upload(out->GetMesh(), tm, runner_.EvaluatedChannel());
     } catch (const std::exception& e) {
         renderer_->Clear();
-        ShowMessage(std::string("the mesh cannot be drawn: ") + ErrorText(e), true);
+        ShowMessage(std::string("the mesh cannot be drawn: ") + kvhost::FailureText(e), true);
     }
 }
 
@@ -218,7 +217,7 @@ void EditWindow::DrawMenu() {
             try {
                 FrameAllViews();
             } catch (const std::exception& e) {
-                ShowMessage(ErrorText(e), true);
+                ShowMessage(kvhost::FailureText(e), true);
             }
         }
         ImGui::EndMenu();
@@ -260,7 +259,7 @@ void EditWindow::DrawFilePopup() {
             ShowMessage(std::string(c.name == "load" ? "opened " : c.name == "scene" ? "loaded " : "wrote ") + c.path,
                         false);
         } catch (const std::exception& e) {
-            ShowMessage(ErrorText(e), true);
+            ShowMessage(kvhost::FailureText(e), true);
         }
         ImGui::CloseCurrentPopup();
     } else if (cancel) {

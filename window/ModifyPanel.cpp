@@ -1,8 +1,7 @@
 #include "window/ModifyPanel.h"
 
-#include "window/ErrorText.h"
-
 #include "host/EchoText.h"
+#include "host/FailureText.h"
 
 #include <imgui_internal.h>
 
@@ -71,7 +70,7 @@ void ModifyPanel::Draw(kvhost::EditingRuntime* rt, std::string& message) {
             else rt->Open();
             rt->RunLoop();
         } catch (const std::exception& e) {
-            message = ErrorText(e);
+            message = kvhost::FailureText(e);
         }
         return;
     }
@@ -92,7 +91,7 @@ void ModifyPanel::Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             rt.SetCollapsed(r.dialogId, !shown);
             rt.RunLoop();
         } catch (const std::exception& e) {
-            message = ErrorText(e);
+            message = kvhost::FailureText(e);
         }
     }
     if (shown) {
@@ -132,7 +131,7 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             Report(click(), r, v, message);
             rt.RunLoop();
         } catch (const std::exception& e) {
-            message = ErrorText(e);
+            message = kvhost::FailureText(e);
         }
     };
 

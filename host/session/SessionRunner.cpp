@@ -2,6 +2,7 @@
 
 #include "host/AtomicWrite.h"
 #include "host/EchoText.h"
+#include "host/FailureText.h"
 #include "host/HostError.h"
 #include "host/ParamValues.h"
 #include "host/SceneFile.h"
@@ -13,9 +14,6 @@
 #include "sdk/Windows.h"
 
 #include <cmath>
-#include <filesystem>
-#include <new>
-#include <stdexcept>
 
 
 namespace kvhost {
@@ -84,14 +82,9 @@ void SessionRunner::Run(const ScriptCommand& c) {
         // The JSON library's own wording would mean nothing to a user (the report's text is kept
         // valid, so this stays a guard).
         throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the report cannot be made as JSON");
-    } catch (const std::filesystem::filesystem_error& e) {
-        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": " + e.path1().string() + ": " + e.code().message());
-    } catch (const std::bad_alloc&) {
-        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": out of memory");
-    } catch (const std::runtime_error& e) {
-        throw ScriptError(ScriptError::BadFile, c.line, e.what());
-    } catch (const std::exception&) {
-        throw ScriptError(ScriptError::BadFile, c.line, c.name + ": the line stopped on an internal error");
+    } catch (const std::exception& e) {
+        // The host's own messages as they are; what a library threw, in plain words after the command.
+        throw ScriptError(ScriptError::BadFile, c.line, IsHostMessage(e) ? e.what() : c.name + ": " + FailureText(e));
     }
 }
 
