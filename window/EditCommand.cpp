@@ -101,7 +101,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
             }
             inputs.CheckOutput("--screenshot", options.screenshot);
         } catch (const kvhost::HostError& e) {
-            err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
+            err << "kelvane edit: " << e.what() << "\n";
             return 2;
         } catch (const std::exception& e) {
             err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
@@ -178,7 +178,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
                     edit.Frame();
                     edit.Frame(options.screenshot);
                 } catch (const kvhost::HostError& e) {
-                    err << "kelvane edit: " << kvhost::FailureText(e) << "\n";
+                    err << "kelvane edit: " << e.what() << "\n";
                     status = e.kind == kvhost::HostError::Usage ? 2 : 1;
                 } catch (const std::exception& e) {
                     err << "kelvane edit: " << kvhost::FailureText(e) << "\n";

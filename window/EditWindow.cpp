@@ -114,7 +114,7 @@ void EditWindow::Run(const kvhost::ScriptCommand& command) {
     try {
         runner_.Run(command);
     } catch (const kvhost::ScriptError& e) {
-        ShowMessage(kvhost::FailureText(e), true);
+        ShowMessage(e.what(), true);
         throw;
     }
     // A warning the line gave (a disabled control) is its last message.
@@ -157,8 +157,8 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
         }
     } catch (const kvhost::ScriptError& e) {
         const std::string where = path + ":" + (e.line > 0 ? std::to_string(e.line) + ":" : std::string());
-        err << where << " " << kvhost::FailureText(e) << "\n";
-        ShowMessage(where + " " + kvhost::FailureText(e), true);
+        err << where << " " << e.what() << "\n";
+        ShowMessage(where + " " + e.what(), true);
         return e.ExitStatus();
     }
     return 0;
