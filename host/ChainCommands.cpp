@@ -38,7 +38,7 @@ int Number(const std::string& text, const std::string& item) {
     errno = 0;
     const long v = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || *end != '\0' || errno == ERANGE || v < -0x7FFFFFFFL || v > 0x7FFFFFFFL)
-        Bad(text, "\"" + ClipText(item) + "\" is not a whole number");
+        Bad(text, QuoteText(item) + " is not a whole number");
     return static_cast<int>(v);
 }
 

@@ -19,6 +19,15 @@ inline std::string ClipText(std::string_view s) {
     return out;
 }
 
+// ClipText(s) between two marks ("\"abc\"" or "'abc'"), built by appending: g++ 12 at -O3 takes
+// "\"" + ClipText(s) for an overlapping copy (-Wrestrict).
+inline std::string QuoteText(std::string_view s, char mark = '"') {
+    std::string out(1, mark);
+    out.append(ClipText(s));
+    out.push_back(mark);
+    return out;
+}
+
 // Text a message is about rather than text it quotes (the path of the file it is about, the values
 // a failed expectation compares): whole, as the user needs all of it, unless it is longer than any
 // path can be (4096 bytes), which is cut as ClipText does.

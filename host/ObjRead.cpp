@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Quotes a token for a message, cut short and with control bytes shown as '?'.
-std::string Quote(std::string_view s) { return "'" + ClipText(s) + "'"; }
+std::string Quote(std::string_view s) { return QuoteText(s, '\''); }
 
 // Reads a plain decimal ("-12.375": digits, at most one point, no exponent) of at most 15 digits
 // that starts at p, exactly as from_chars reads it: the digits and the power of ten are exact

@@ -110,7 +110,7 @@ void ModifyPanel::Report(kvhost::ControlResult result, const kvhost::RolloutView
                          std::string& message) {
     switch (result) {
     case kvhost::ControlResult::Done: return;
-    case kvhost::ControlResult::Disabled: message = "\"" + kvhost::ClipText(v.caption) + "\" is disabled"; return;
+    case kvhost::ControlResult::Disabled: message = kvhost::QuoteText(v.caption) + " is disabled"; return;
     default: message = "rollout " + r.title + ": control " + std::to_string(v.id) + " did not take the click";
     }
 }
@@ -163,7 +163,7 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
             if (v.value) {
                 float value = 0.0f;
                 if (ParseNumber(text, value)) done([&] { return rt.SetSpinner(r.dialogId, v.id, value, Keys()); });
-                else message = "\"" + kvhost::ClipText(text) + "\" is not a number";
+                else message = kvhost::QuoteText(text) + " is not a number";
             } else {
                 done([&] { return rt.TypeEdit(r.dialogId, v.id, text, Keys()); });
             }

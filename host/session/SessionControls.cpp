@@ -36,7 +36,7 @@ int SessionRunner::ControlId(const ScriptCommand& c, const ControlRef& ref) cons
         }
     if (found == 0) Fail(c, "rollout " + c.rolloutName + " has no control \"" + ClipText(ref.caption) + "\"");
     if (found > 1)
-        Fail(c, "\"" + ClipText(ref.caption) + "\" names " + std::to_string(found) + " controls of rollout " +
+        Fail(c, QuoteText(ref.caption) + " names " + std::to_string(found) + " controls of rollout " +
                     c.rolloutName + ": use the control id");
     return id;
 }

@@ -301,7 +301,7 @@ TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
             if (c.status != 0) {
                 EXPECT_EQ(fs::exists(Path("out.obj")), existing);
-                if (existing) EXPECT_EQ(Read("out.obj"), "keep me\n");
+                if (existing) { EXPECT_EQ(Read("out.obj"), "keep me\n"); }
             }
         }
     }

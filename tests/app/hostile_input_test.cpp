@@ -151,7 +151,7 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
                 EXPECT_NE(r.err.find(Expand(piece)), std::string::npos) << r.err.substr(0, 300);
             for (const char* name : {"out.obj", "r.json", "s.kvs"}) {
                 EXPECT_EQ(fs::exists(Path(name)), existing) << name;
-                if (existing) EXPECT_EQ(Read(name), std::string("keep ") + name);
+                if (existing) { EXPECT_EQ(Read(name), std::string("keep ") + name); }
             }
             EXPECT_EQ(Read("in.obj"), kQuads);
             EXPECT_EQ(Read("nan.kvs").size(), 33u);

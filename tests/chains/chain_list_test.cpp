@@ -251,7 +251,7 @@ TEST(ChainRecord, EraseElementsOnlyWithinBounds) {
         ChainElement* kept = chain.elements.back();
         chain.EraseElements(c.first, c.last);
         EXPECT_EQ(Faces(chain), c.left) << c.first << ".." << c.last;
-        if (!c.left.empty() && c.left.back() == 14) EXPECT_EQ(chain.elements.back(), kept);
+        if (!c.left.empty() && c.left.back() == 14) { EXPECT_EQ(chain.elements.back(), kept); }
     }
 }
 
@@ -424,7 +424,7 @@ TEST(ChainListOrder, MoveChainBySwapsOfNeighbours) {
         std::vector<int> order;
         for (const Chain* ch : l.chains) order.push_back(ch->elements[0]->face);
         EXPECT_EQ(order, c.order) << c.from << " -> " << c.to;
-        if (moved) EXPECT_EQ(moved->flags, CHAIN_ACTIVE) << "the active mark travels with its chain";
+        if (moved) { EXPECT_EQ(moved->flags, CHAIN_ACTIVE) << "the active mark travels with its chain"; }
         EXPECT_EQ(ActiveIndices(l).size(), 1u);
     }
 }

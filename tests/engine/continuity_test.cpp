@@ -519,7 +519,8 @@ TEST(ContinuityPass, LongStripWalkRunsOnASmallStack) {
     constexpr int n = 5000;
     ModScene s(TallStrip(n));
     s.Block().SetValue(PARAM_CONTINUED, 0, 1);
-    StripRun run{&s};
+    StripRun run;
+    run.scene = &s;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);

@@ -393,8 +393,8 @@ TEST_F(FaceFrameTilted, RecordsReadTheLiveMeshAfterItsArraysMoveOrAreFreed) {
     const MNMapFace& mf = m.M(fr.mapChannel)->f[fr.face];
     for (int i = 0; i < mf.deg; ++i) {
         const int vert = m.f[fr.face].vtx[i];
-        if (vert == fr.originVert) EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOrigin));
-        if (vert == fr.otherVert) EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOther));
+        if (vert == fr.originVert) { EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOrigin)); }
+        if (vert == fr.otherVert) { EXPECT_TRUE(Near(m.m[1].V(mf.tv[i]), fr.uvOther)); }
     }
 
     // The pass order and the "One for all" frame follow the selection of the mesh they are given.

@@ -47,10 +47,12 @@ TEST(GroupIndex, DirectionQueriesReturnEveryParallelDirection) {
                 ASSERT_TRUE(out.empty());
                 std::sort(got.begin(), got.end());
                 ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << "a frame offered twice";
-                for (int j = 0; j < static_cast<int>(dirs.size()); ++j)
-                    if (IsParallel(dirs[q], dirs[j], t, !either))
+                for (int j = 0; j < static_cast<int>(dirs.size()); ++j) {
+                    if (IsParallel(dirs[q], dirs[j], t, !either)) {
                         ASSERT_TRUE(std::binary_search(got.begin(), got.end(), j))
                             << "round " << round << " query " << q << " misses " << j;
+                    }
+                }
             }
     }
 }

@@ -441,7 +441,7 @@ TEST(Projection, DegenerateFacesNeverWriteValuesThatAreNotFinite) {
         for (const UVVert& uv : out.m[1].v)
             EXPECT_TRUE(std::isfinite(uv.x) && std::isfinite(uv.y) && std::isfinite(uv.z)) << "fit " << fit;
         for (const ParamDef& p : GetFrameParamsDesc()->Params())
-            if (p.type == TYPE_FLOAT) EXPECT_TRUE(std::isfinite(s.Block().GetFloat(p.id))) << p.int_name;
+            if (p.type == TYPE_FLOAT) { EXPECT_TRUE(std::isfinite(s.Block().GetFloat(p.id))) << p.int_name; }
     }
 }
 

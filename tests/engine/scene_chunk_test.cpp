@@ -311,7 +311,7 @@ TEST(ChunkTruncation, EveryCutKeepsTheCompletePrefixAndReportsAnError) {
             }
             if (e.chains == 2) {
                 ASSERT_EQ(static_cast<std::size_t>(k->chains.chains[1]->Count()), e.elemsSecond);
-                if (e.elemsSecond) EXPECT_EQ(k->chains.chains[1]->elements[0]->face, 32);
+                if (e.elemsSecond) { EXPECT_EQ(k->chains.chains[1]->elements[0]->face, 32); }
             }
         }
     }
@@ -336,7 +336,7 @@ TEST(ChunkTruncation, HugeCountsCostOnlyTheDataThatIsThere) {
         ASSERT_EQ(LoadBytes(*k, Chunk(0xFFE5, c.payload)), IO_ERROR);
         EXPECT_EQ(k->pickedEdges.size(), c.edges);
         ASSERT_EQ(static_cast<std::size_t>(k->chains.Count()), c.chains);
-        if (c.chains) EXPECT_EQ(static_cast<std::size_t>(k->chains.chains[0]->Count()), c.elements);
+        if (c.chains) { EXPECT_EQ(static_cast<std::size_t>(k->chains.chains[0]->Count()), c.elements); }
     }
 }
 

@@ -218,7 +218,7 @@ TEST(Unfold, InOrderMatchesOneAfterAnother) {
         for (const UnfoldLink& l : links) UnfoldFaceAcross(one, 1, l.from, l.face, l.edge);
         UnfoldScratch scratch;
         UnfoldInOrder(all, 1, links, scratch);
-        if (round < 2) ASSERT_GT(links.size(), kUnfoldBlock);
+        if (round < 2) { ASSERT_GT(links.size(), kUnfoldBlock); }
         ASSERT_EQ(one.m[1].VNum(), all.m[1].VNum());
         for (int t = 0; t < one.m[1].VNum(); ++t)
             ASSERT_EQ(std::memcmp(&one.m[1].v[t], &all.m[1].v[t], sizeof(UVVert)), 0) << "map vertex " << t;
@@ -395,7 +395,7 @@ void ExpectRoundTrip(const RoundTrip& r) {
     float expectedAngle = std::fmod(r.angle, 360.0f);
     if (expectedAngle > 180.0f) expectedAngle -= 360.0f;
     if (expectedAngle <= -180.0f) expectedAngle += 360.0f;
-    if (r.width == r.height) EXPECT_NEAR(second.Block().GetFloat(PARAM_ANGLE), expectedAngle, 1e-3f);
+    if (r.width == r.height) { EXPECT_NEAR(second.Block().GetFloat(PARAM_ANGLE), expectedAngle, 1e-3f); }
 }
 
 TEST(GetUV, ReadBackReproducesTheMapping) {
@@ -456,7 +456,7 @@ TEST(GetUV, DegenerateCoordinatesWriteNothing) {
         EXPECT_EQ(s.Block().GetFloat(PARAM_ANGLE), 12.0f);
         EXPECT_EQ(s.Block().GetFloat(PARAM_WIDTH), 10.0f);
         for (const ParamDef& p : GetFrameParamsDesc()->Params())
-            if (p.type == TYPE_FLOAT) EXPECT_TRUE(std::isfinite(s.Block().GetFloat(p.id))) << p.int_name;
+            if (p.type == TYPE_FLOAT) { EXPECT_TRUE(std::isfinite(s.Block().GetFloat(p.id))) << p.int_name; }
     }
 }
 

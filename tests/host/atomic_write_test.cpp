@@ -85,7 +85,7 @@ TEST_F(WriterTest, ReplacedFileKeepsPermissionBitsAndOwner) {
     const std::string path = P("owned.obj");
     Put(path, "old");
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
+    if (root) { ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0); }
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     WriteFileAtomically(path, "new");

@@ -13,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,13 +105,6 @@ std::string Png(std::uint32_t w, std::uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
 }
 
-// The lines of a text, without their "\n".
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 // The coordinates of every corner of every face of a channel, in face and corner order.
 std::vector<UVVert> CornerCoords(const MNMesh& mesh, int channel) {

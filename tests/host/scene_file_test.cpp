@@ -160,7 +160,7 @@ TEST_F(SceneFileCli, DamagedScenesAreRefusedAndOutputUntouched) {
             EXPECT_NE(r.err.find(Path("bad.kvs") + ": "), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
             EXPECT_EQ(fs::exists(Path("out.obj")), existing);
-            if (existing) EXPECT_EQ(Read("out.obj"), "keep me\n");
+            if (existing) { EXPECT_EQ(Read("out.obj"), "keep me\n"); }
             EXPECT_FALSE(fs::exists(Path("saved.kvs")));
         }
     }

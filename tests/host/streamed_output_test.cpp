@@ -79,7 +79,7 @@ TEST_F(StreamedOutput, LinesLongerThanTheWritersBufferAreRewrittenWhole) {
     for (const bool release : {false, true}) {
         kvhost::ObjDocument doc = kvhost::ReadObj(P("in.obj"));
         ASSERT_EQ(doc.mesh.FNum(), quads);
-        if (release) ASSERT_TRUE(doc.lines.ReleaseBytes());
+        if (release) { ASSERT_TRUE(doc.lines.ReleaseBytes()); }
         EXPECT_EQ(FirstDifference(kvhost::BuildObjText(doc, doc.mesh, 1, P("out.obj")), in), "") << release;
         kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"));
         EXPECT_EQ(FirstDifference(Get(P("out.obj")), in), "") << release;

@@ -255,9 +255,9 @@ TEST_F(SessionRun, ReportHoldsTheMapReportAndTheEditingState) {
         for (const auto& [cid, c] : rollout["controls"].items()) {
             EXPECT_TRUE(c["kind"].is_string()) << cid;
             EXPECT_TRUE(c["enabled"].is_boolean()) << cid;
-            if (c["kind"] == "toolbar") EXPECT_TRUE(c["buttons"].is_object()) << cid;
-            if (c["kind"] == "radio" || c["kind"] == "checkbox") EXPECT_TRUE(c["checked"].is_boolean()) << cid;
-            if (c["kind"] == "spinner") EXPECT_TRUE(c["value"].is_number()) << cid;
+            if (c["kind"] == "toolbar") { EXPECT_TRUE(c["buttons"].is_object()) << cid; }
+            if (c["kind"] == "radio" || c["kind"] == "checkbox") { EXPECT_TRUE(c["checked"].is_boolean()) << cid; }
+            if (c["kind"] == "spinner") { EXPECT_TRUE(c["value"].is_number()) << cid; }
         }
     }
     EXPECT_EQ(e["rollouts"]["110"]["controls"]["1103"]["value"], 10.0);  // Width's spinner

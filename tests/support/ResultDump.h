@@ -41,8 +41,14 @@ inline MNMesh RandomMixedMesh(unsigned seed, int nx = 6, int ny = 5) {
     Rng rng(seed);
     std::vector<Point3> pts;
     for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            pts.emplace_back(i + 0.3f * rng.Unit(), j + 0.3f * rng.Unit(), 0.6f * rng.Unit());
+        for (int i = 0; i <= nx; ++i) {
+            // Drawn one by one, last coordinate first, so that every compiler builds the same mesh
+            // (the order in which arguments are evaluated is the compiler's choice).
+            const float z = 0.6f * rng.Unit();
+            const float y = j + 0.3f * rng.Unit();
+            const float x = i + 0.3f * rng.Unit();
+            pts.emplace_back(x, y, z);
+        }
     std::vector<std::vector<int>> faces;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -61,7 +67,11 @@ inline MNMesh RandomMixedMesh(unsigned seed, int nx = 6, int ny = 5) {
     map.f.resize(m.f.size());
     for (size_t f = 0; f < m.f.size(); ++f) {
         map.f[f].deg = m.f[f].deg;
-        for (int c = 0; c < m.f[f].deg; ++c) map.f[f].tv.push_back(map.NewVert(UVVert(rng.Unit(), rng.Unit(), 0.0f)));
+        for (int c = 0; c < m.f[f].deg; ++c) {
+            const float v = rng.Unit();
+            const float u = rng.Unit();
+            map.f[f].tv.push_back(map.NewVert(UVVert(u, v, 0.0f)));
+        }
     }
     return m;
 }

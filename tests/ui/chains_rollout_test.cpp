@@ -85,7 +85,7 @@ TEST_F(EditTest, ChainCommandsWithAndWithoutShift) {
         }
         ReleaseAllKeys();
         EXPECT_EQ(Describe(*mod), c.expect);
-        if (c.id != 1030) EXPECT_EQ(Changes() - changes, c.tail ? 1 : 0);
+        if (c.id != 1030) { EXPECT_EQ(Changes() - changes, c.tail ? 1 : 0); }
         EXPECT_EQ(host.redraws - redraws, c.tail ? 1 : 0);
     }
 }

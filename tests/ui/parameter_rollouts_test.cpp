@@ -358,9 +358,13 @@ TEST_F(EditTest, DefaultForgetsPicksAndChainsAndKeepsTheRunningTool) {
     EXPECT_TRUE(mod->pickedEdges.empty() && mod->pickedFaces.empty() && mod->frames.empty());
     EXPECT_EQ(mod->chains.Count(), 0);
     for (const ParamDef& p : GetFrameParamsDesc()->Params()) {
-        if (p.id == PARAM_WELD_THRESHOLD) EXPECT_FLOAT_EQ(FParam(p.id), 0.5f);
-        else if (p.type == TYPE_FLOAT) EXPECT_FLOAT_EQ(FParam(p.id), p.fdef) << p.int_name;
-        else if (p.type != TYPE_STRING) EXPECT_EQ(Param(p.id), p.idef) << p.int_name;
+        if (p.id == PARAM_WELD_THRESHOLD) {
+            EXPECT_FLOAT_EQ(FParam(p.id), 0.5f);
+        } else if (p.type == TYPE_FLOAT) {
+            EXPECT_FLOAT_EQ(FParam(p.id), p.fdef) << p.int_name;
+        } else if (p.type != TYPE_STRING) {
+            EXPECT_EQ(Param(p.id), p.idef) << p.int_name;
+        }
     }
     EXPECT_EQ(Param(PARAM_GET_UV), 0);
     EXPECT_EQ(mod->CurrentTool(), TOOL_GET_UV);

@@ -104,8 +104,10 @@ TEST_F(EditTest, MouseProceduresStartWithTheirFamiliesValues) {
         EXPECT_EQ(p->tempChain.Count(), 0);
         EXPECT_EQ(p->tempChain.flags, 0);
     }
-    for (int tool : {TOOL_PICK_EDGE, TOOL_PICK_FACE})
-        EXPECT_EQ(typeid(*ProcOf(toolModes[tool])) == typeid(PickEdgeMouseProc), tool == TOOL_PICK_EDGE);
+    for (int tool : {TOOL_PICK_EDGE, TOOL_PICK_FACE}) {
+        auto* proc = ProcOf(toolModes[tool]);
+        EXPECT_EQ(typeid(*proc) == typeid(PickEdgeMouseProc), tool == TOOL_PICK_EDGE);
+    }
 }
 
 TEST_F(EditTest, ForegroundChangesOnEverySwitchBetweenTools) {

@@ -138,7 +138,10 @@ int main(int argc, char** argv) {
         if (a.size() == 7 && a[0] == "moved") {
             const Picture p = Load(a[1]), q = Load(a[2]);
             const Rect r{num(3), num(4), num(5), num(6)};
-            const bool both = HasChecker(p, r, a[1]) & HasChecker(q, r, a[2]);
+            // Both pictures are checked (each prints what it lacks) before the verdict.
+            const bool pHas = HasChecker(p, r, a[1]);
+            const bool qHas = HasChecker(q, r, a[2]);
+            const bool both = pHas && qHas;
             const int changed = Differing(p, q, r);
             std::cout << changed << " pixels of " << r.Area() << " changed\n";
             return both && changed * 10 >= r.Area() ? 0 : 1;
