@@ -3,6 +3,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct ControlRef {
 };
 
 struct ScriptCommand {
-    int line = 0;
+    std::int64_t line = 0;  // 1-based; 0 for a line that is not the script's
     std::string name;        // the command word
     std::string path;        // load, scene, save, save-scene, report, snapshot
     std::string setName, setValue;  // set

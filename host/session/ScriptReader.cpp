@@ -48,7 +48,7 @@ bool ParseReal(const std::string& s, double* out) {
 // The words of a line after the command word, taken in order.
 class Words {
 public:
-    Words(std::vector<ScriptWord> words, int line) : w_(std::move(words)), line_(line) {}
+    Words(std::vector<ScriptWord> words, std::int64_t line) : w_(std::move(words)), line_(line) {}
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw ScriptError(ScriptError::BadLine, line_, w_[0].text + ": " + what);
@@ -87,7 +87,7 @@ public:
 private:
     std::vector<ScriptWord> w_;
     size_t i_ = 1;
-    int line_;
+    std::int64_t line_;
 };
 
 std::vector<int> List(Words& w) {
@@ -365,7 +365,7 @@ bool ScriptLines::Fill() {
     return got > 0;
 }
 
-bool ScriptLines::Next(std::string& line, int& number) {
+bool ScriptLines::Next(std::string& line, std::int64_t& number) {
     static constexpr char kMark[] = "\xEF\xBB\xBF";
     if (!started_) {
         started_ = true;
@@ -375,7 +375,7 @@ bool ScriptLines::Next(std::string& line, int& number) {
         if (buffer_.compare(0, 3, kMark) == 0) at_ = 3;
     }
     line.clear();
-    const int current = line_ + 1;
+    const std::int64_t current = line_ + 1;
     bool any = false;  // a byte of this line (or its end) was read
     while (true) {
         if (at_ == buffer_.size() && !Fill()) {
@@ -418,7 +418,7 @@ std::string RolloutName(int dialogId) {
     return std::to_string(dialogId);
 }
 
-std::optional<ScriptCommand> ReadScriptLine(const std::string& line, int lineNumber) {
+std::optional<ScriptCommand> ReadScriptLine(const std::string& line, std::int64_t lineNumber) {
     std::vector<ScriptWord> words = SplitScriptLine(line, lineNumber);
     if (words.empty()) return std::nullopt;
     ScriptCommand c;

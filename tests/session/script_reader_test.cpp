@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,11 +174,11 @@ ReadLines LinesOf(const std::string& bytes) {
     EXPECT_TRUE(in) << why;
     ReadLines out;
     std::string line;
-    int number = 0;
+    std::int64_t number = 0;
     try {
         while (in && in->Next(line, number)) {
             out.lines.push_back(line);
-            EXPECT_EQ(number, static_cast<int>(out.lines.size()));
+            EXPECT_EQ(number, static_cast<std::int64_t>(out.lines.size()));
         }
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.ExitStatus(), 2);
@@ -235,6 +237,38 @@ TEST(ScriptLines, StopAtTheLineThatIsNoScriptText) {
         EXPECT_EQ(got.error, c.error);
         EXPECT_EQ(got.lines, c.before);
     }
+}
+
+// Lines are counted in 64 bits: started just below the largest int, the numbers of lines, of a
+// line's error and of a byte's that stops the script go on past it.
+TEST(ScriptLines, CountPastTheLargestInt) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kelvane_script_count_" + std::to_string(::getpid()) + ".ks");
+    std::ofstream(file, std::ios::binary) << "a\nopen now\n\x01\n";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    constexpr std::int64_t kMaxInt = 2147483647;
+    kvhost::ScriptLines in(fd, kMaxInt - 1);
+    std::string line;
+    std::int64_t number = 0;
+    ASSERT_TRUE(in.Next(line, number));
+    EXPECT_EQ(number, kMaxInt);
+    ASSERT_TRUE(in.Next(line, number));
+    EXPECT_EQ(number, kMaxInt + 1);
+    try {
+        ReadScriptLine(line, number);
+        ADD_FAILURE() << "read without an error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, kMaxInt + 1);
+    }
+    try {
+        in.Next(line, number);
+        ADD_FAILURE() << "the byte 0x01 was read as text";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, kMaxInt + 2);
+    }
+    ::close(fd);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
