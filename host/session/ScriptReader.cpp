@@ -191,9 +191,36 @@ int KeyCode(Words& w, const std::string& name) {
     w.Fail("no key \"" + ClipText(name) + "\" (a digit, a letter, numpad0 to numpad9 or escape)");
 }
 
+// The deepest nesting of arrays and objects an `expect` value may have: its comparison walks the
+// value by recursion, one call per level.
+constexpr int kMaxExpectDepth = 256;
+
+// Whether JSON text opens more than `limit` arrays or objects inside one another (brackets within
+// strings do not count). A plain scan, so that no value that deep is ever parsed or walked.
+bool NestedDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;  // the escaped character is skipped
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 nlohmann::json ExpectValue(Words& w, const ScriptWord& v) {
     // A quoted word is a string, unless it holds an array or object; an unquoted one is a literal.
     if (v.quoted && (v.text.empty() || (v.text[0] != '[' && v.text[0] != '{'))) return v.text;
+    if (NestedDeeperThan(v.text, kMaxExpectDepth))
+        w.Fail("the value is nested deeper than " + std::to_string(kMaxExpectDepth) + " levels");
     nlohmann::json j = nlohmann::json::parse(v.text, nullptr, false);
     if (j.is_discarded() && v.quoted) w.Fail("\"" + ClipText(v.text) + "\" is not a JSON array or object");
     if (j.is_discarded())

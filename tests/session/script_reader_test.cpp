@@ -159,6 +159,49 @@ TEST(ScriptReader, BadLinesSayWhatIsWrong) {
     }
 }
 
+// An `expect` value is refused when the line is read if its arrays and objects nest deeper than
+// 256 levels, however it is written; brackets inside its strings do not count.
+TEST(ScriptReader, ExpectValuesNestAtMost256Levels) {
+    const auto nested = [](int levels, const std::string& inner = "1") {
+        return std::string(levels, '[') + inner + std::string(levels, ']');
+    };
+    std::string objects = "1";
+    for (int i = 0; i < 257; ++i) objects = "{\"a\":" + objects + "}";
+    const std::string head = "expect parameters.Width == ";
+    // The deepest value a line can hold: one of 1 MiB.
+    const int deepest = static_cast<int>((kvhost::kMaxScriptLineBytes - head.size()) / 2);
+    const struct {
+        std::string value;
+        bool refused;
+    } cases[] = {
+        {nested(256), false},
+        {"\"" + nested(256) + "\"", false},
+        {nested(255, "{\"a\":[]}") , true},
+        {nested(1, "\"" + std::string(300, '[') + "\""), false},
+        {nested(1, "\"\\\"" + std::string(300, '{') + "\""), false},  // an escaped quote ends no string
+        {nested(257), true},
+        {"\"" + nested(257) + "\"", true},
+        {objects, true},
+        {std::string(257, '['), true},  // not even JSON: its depth is told first
+        {nested(deepest, ""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 60) + " (" + std::to_string(c.value.size()) + " bytes)");
+        try {
+            const auto command = ReadScriptLine(head + c.value, 9);
+            EXPECT_FALSE(c.refused);
+            ASSERT_TRUE(command);
+            EXPECT_EQ(command->valueText, c.value);
+        } catch (const ScriptError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(std::string(e.what()), "expect: the value is nested deeper than 256 levels");
+            EXPECT_EQ(e.line, 9);
+            EXPECT_EQ(e.ExitStatus(), 2);
+        }
+    }
+    EXPECT_EQ(head.size() + 2 * deepest, kvhost::kMaxScriptLineBytes - 1);
+}
+
 // The lines a script's bytes give, read through a file, up to the error that stops them (empty
 // when none does): "LINE: message".
 struct ReadLines {
