@@ -51,8 +51,8 @@ struct ScriptCommand {
     std::string rolloutName; // R as written
     ControlRef control;      // ID, or BAR of `tool`
     int button = 0;          // BUTTON of `tool`
-    float value = 0.0f;      // spin
-    std::string text;        // edit
+    double value = 0.0;      // spin
+    std::string text;        // edit; spin: the value as written
     std::optional<int> channel;  // save
     // expect PATH OP VALUE [TOL]
     std::string expectPath, op, valueText;

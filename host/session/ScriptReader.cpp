@@ -327,7 +327,8 @@ const std::map<std::string, Reader>& Readers() {
         r["spin"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);
             c.control = Control(w, "a spinner");
-            c.value = static_cast<float>(w.Real("a value"));
+            c.value = w.Real("a value");
+            c.text = w.Last().text;
         };
         r["edit"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);

@@ -65,7 +65,7 @@ TEST(ScriptReader, ReadsEveryFormOfLine) {
          }},
         {"check 110 1021", [](ScriptCommand& c) { c.rollout = 110, c.rolloutName = "110", c.control.id = 1021; }},
         {"spin group \"Width\" -2.5",
-         [](ScriptCommand& c) { c.rollout = 109, c.rolloutName = "group", c.control.caption = "Width", c.value = -2.5f; }},
+         [](ScriptCommand& c) { c.rollout = 109, c.rolloutName = "group", c.control.caption = "Width", c.value = -2.5, c.text = "-2.5"; }},
         {"edit chains 1200 \"two words\"",
          [](ScriptCommand& c) { c.rollout = 108, c.rolloutName = "chains", c.control.id = 1200, c.text = "two words"; }},
         {"tool continuity 1300 4 alt",
