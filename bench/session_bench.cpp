@@ -137,7 +137,7 @@ Result RunCase(const Case& c, const std::string& mesh) {
         }
         for (const std::string& line : s.check) play(line);
     } catch (const kvhost::ScriptError& e) {
-        std::snprintf(r.error, sizeof r.error, "line %d: %s", e.line, e.what());
+        std::snprintf(r.error, sizeof r.error, "line %lld: %s", static_cast<long long>(e.line), e.what());
         return r;
     }
     for (double t : times) r.totalMs += t;

@@ -138,7 +138,7 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
     }
     runner_.Inputs().Add(path, "the script");
     std::string line;
-    int number = 0;
+    std::int64_t number = 0;
     size_t warned = warnings_.str().size();
     try {
         while (in->Next(line, number)) {

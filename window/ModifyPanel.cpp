@@ -6,9 +6,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace kvwindow {
@@ -25,18 +24,6 @@ kvhost::HeldKeys Keys() {
 }
 
 std::string Label(const std::string& caption, int index) { return caption + "##c" + std::to_string(index); }
-
-// A number as a spinner's edit takes it: the whole text, finite.
-bool ParseNumber(const std::string& text, float& out) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(s, &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (end == s || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 std::string Shown(float v) {
     char buf[32];
@@ -107,12 +94,20 @@ void ModifyPanel::Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
 }
 
 void ModifyPanel::Report(kvhost::ControlResult result, const kvhost::RolloutView& r, const kvhost::ControlView& v,
-                         std::string& message) {
+                         std::string& message, const std::string& typed) {
     switch (result) {
     case kvhost::ControlResult::Done: return;
     case kvhost::ControlResult::Disabled: message = kvhost::QuoteText(v.caption) + " is disabled"; return;
-    default: message = "rollout " + r.title + ": control " + std::to_string(v.id) + " did not take the click";
+    case kvhost::ControlResult::WrongKind:
+        if (v.kind != "custedit") break;
+        [[fallthrough]];  // a spinner's edit refused the text: no number
+    case kvhost::ControlResult::NanValue:
+    case kvhost::ControlResult::TooSmall:
+        message = "rollout " + r.title + ": control " + std::to_string(v.id) + " " + kvhost::RefusedValueText(result, typed);
+        return;
+    default: break;
     }
+    message = "rollout " + r.title + ": control " + std::to_string(v.id) + " did not take the click";
 }
 
 void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView& r, const kvhost::ControlView& v,
@@ -126,9 +121,9 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
     ImGui::BeginDisabled(!v.enabled);
     // Runs a click on the runtime, then the host's loop; a failure becomes the message instead of
     // leaving the panel's frame half built.
-    const auto done = [&](auto&& click) {
+    const auto done = [&](auto&& click, const std::string& typed = std::string()) {
         try {
-            Report(click(), r, v, message);
+            Report(click(), r, v, message, typed);
             rt.RunLoop();
         } catch (const std::exception& e) {
             message = kvhost::FailureText(e);
@@ -159,15 +154,9 @@ void ModifyPanel::Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView&
         ImGui::SetNextItemWidth(size.x);
         ImGui::InputText("##edit", buf, sizeof buf);
         text = buf;
-        if (ImGui::IsItemDeactivatedAfterEdit()) {
-            if (v.value) {
-                float value = 0.0f;
-                if (ParseNumber(text, value)) done([&] { return rt.SetSpinner(r.dialogId, v.id, value, Keys()); });
-                else message = kvhost::QuoteText(text) + " is not a number";
-            } else {
-                done([&] { return rt.TypeEdit(r.dialogId, v.id, text, Keys()); });
-            }
-        }
+        // A spinner's edit takes the text as a number, checked by the runtime as a session's `edit`
+        // is; a refused one leaves the parameter as it was, and the control shows it again.
+        if (ImGui::IsItemDeactivatedAfterEdit()) done([&] { return rt.TypeEdit(r.dialogId, v.id, text, Keys()); }, text);
     } else if (v.kind == "spinner") {
         // Two arrows, each half the control's height: a click steps the value (1 for whole-number
         // values and limits, else 0.1); dragging an arrow up or down changes it a step a pixel,

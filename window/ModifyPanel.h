@@ -30,8 +30,9 @@ private:
     void Rollout(kvhost::EditingRuntime& rt, const kvhost::RolloutView& r, std::string& message);
     void Control(kvhost::EditingRuntime& rt, const kvhost::RolloutView& r, const kvhost::ControlView& v,
                  std::string& message);
+    // The message for what became of a click; typed: the text confirmed in an edit.
     void Report(kvhost::ControlResult result, const kvhost::RolloutView& r, const kvhost::ControlView& v,
-                std::string& message);
+                std::string& message, const std::string& typed);
 
     Pictures& pictures_;
     std::map<ImGuiID, std::string> editing_;  // the text of an edit while the user types into it

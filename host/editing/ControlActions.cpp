@@ -1,12 +1,17 @@
 // User actions on rollout controls.
 #include "host/editing/ControlActions.h"
 
+#include "host/EchoText.h"
 #include "host/editing/ControlKinds.h"
 #include "sdk/CustomControls.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace kvhost {
 
@@ -50,7 +55,36 @@ HWND SpinnerFor(const OpenRollout& r, int controlId, HWND item) {
     return nullptr;
 }
 
+// A number typed into a spinner's edit: the whole text but blanks after it, read at double
+// precision. Text too small for a double reads as the smallest nonzero double of its sign, so that
+// a float spinner refuses it as it does every value too small for a float.
+bool ParseTypedNumber(const std::string& text, double& out) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s, &end);
+    if (end == s) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (end != s + text.size()) return false;
+    out = errno == ERANGE && v == 0.0 ? std::copysign(std::numeric_limits<double>::denorm_min(), v) : v;
+    return true;
+}
+
 }  // namespace
+
+std::string RefusedValueText(ControlResult result, const std::string& given) {
+    std::string quoted = "\"";
+    quoted += ClipText(given);
+    quoted += '"';
+    if (result == ControlResult::NanValue) return "takes a finite number, not " + quoted;
+    if (result == ControlResult::TooSmall) {
+        char smallest[32];
+        std::snprintf(smallest, sizeof smallest, "%.7g", static_cast<double>(FLT_MIN));
+        return "takes a finite number, not " + quoted + ": too small for a float (nonzero values start at " +
+               smallest + ")";
+    }
+    return "takes a number, not " + quoted;
+}
 
 ControlResult PressButton(OpenRollout& r, int controlId) {
     HWND item = GetDlgItem(r.wnd, controlId);
@@ -84,19 +118,25 @@ ControlResult PressCheck(OpenRollout& r, int controlId) {
     return ControlResult::Done;
 }
 
-ControlResult SpinTo(OpenRollout& r, int controlId, float value) {
+ControlResult SpinTo(OpenRollout& r, int controlId, double value) {
     HWND item = GetDlgItem(r.wnd, controlId);
     if (!item) return ControlResult::NoControl;
     HWND spin = SpinnerFor(r, controlId, item);
     if (!spin) return ControlResult::WrongKind;
+    const ParamDef* p = r.map->BoundTo(GetDlgCtrlID(spin));
+    const bool integral = p ? p->type != TYPE_FLOAT : false;
+    // Beyond the largest float a value rounds to an infinity, which the spinner clamps like any
+    // value out of its range; nan and values that only a subnormal float (or none) holds are
+    // refused, as the evaluation and the scene file cannot use them.
+    const float f = static_cast<float>(value);
+    if (!integral && std::isnan(value)) return ControlResult::NanValue;
+    if (!integral && value != 0.0 && std::fabs(f) < FLT_MIN) return ControlResult::TooSmall;
     if (!IsWindowEnabled(item) || !IsWindowEnabled(spin)) return ControlResult::Disabled;
     ISpinnerControl* s = GetISpinner(spin);
     if (!s) return ControlResult::WrongKind;
-    const ParamDef* p = r.map->BoundTo(GetDlgCtrlID(spin));
-    const bool integral = p ? p->type != TYPE_FLOAT : false;
     // The spinner clamps to its limits and tells the map, which stores the value.
-    if (integral && std::isfinite(value) && std::fabs(value) < 2.0e9f) s->SetValue(static_cast<int>(std::lround(value)), TRUE);
-    else s->SetValue(value, TRUE);
+    if (integral && std::isfinite(value) && std::fabs(value) < 2.0e9) s->SetValue(static_cast<int>(std::lround(value)), TRUE);
+    else s->SetValue(f, TRUE);
     ReleaseISpinner(s);
     r.map->SendCommand(controlId, 0);
     return ControlResult::Done;
@@ -106,13 +146,9 @@ ControlResult TypeText(OpenRollout& r, int controlId, const std::string& text) {
     HWND item = GetDlgItem(r.wnd, controlId);
     if (!item) return ControlResult::NoControl;
     if (ControlKind(item) != "custedit") return ControlResult::WrongKind;
-    if (HWND spin = SpinnerFor(r, controlId, item)) {
-        char* end = nullptr;
-        const float v = std::strtof(text.c_str(), &end);
-        if (end == text.c_str()) return ControlResult::WrongKind;
-        while (*end == ' ') ++end;
-        if (*end != '\0') return ControlResult::WrongKind;
-        (void)spin;
+    if (SpinnerFor(r, controlId, item)) {
+        double v = 0.0;
+        if (!ParseTypedNumber(text, v)) return ControlResult::WrongKind;
         return SpinTo(r, controlId, v);
     }
     if (!IsWindowEnabled(item)) return ControlResult::Disabled;

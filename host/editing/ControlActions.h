@@ -7,7 +7,7 @@ namespace kvhost {
 
 ControlResult PressButton(OpenRollout& r, int controlId);
 ControlResult PressCheck(OpenRollout& r, int controlId);
-ControlResult SpinTo(OpenRollout& r, int controlId, float value);
+ControlResult SpinTo(OpenRollout& r, int controlId, double value);
 ControlResult TypeText(OpenRollout& r, int controlId, const std::string& text);
 ControlResult PressToolButton(OpenRollout& r, int toolbarId, int buttonId);
 

@@ -44,8 +44,14 @@ enum class ControlResult {
     Disabled,     // the control is disabled: nothing happened
     NoRollout,    // no open rollout with that dialog id
     NoControl,    // no control with that id (or no such tool-bar button)
-    WrongKind,    // the control does not take that action
+    WrongKind,    // the control does not take that action (or the typed text is no number)
+    NanValue,     // a float spinner was given nan: nothing happened
+    TooSmall,     // a float spinner was given a nonzero value no normal float holds: nothing happened
 };
+
+// Why a spinner or its edit refused a value (NanValue, TooSmall, or WrongKind for text that is no
+// number), to follow the control's name: `takes a finite number, not "nan"`.
+std::string RefusedValueText(ControlResult result, const std::string& given);
 
 // A control of an open rollout as the user sees it.
 struct ControlView {
@@ -150,7 +156,10 @@ public:
     // writes the block, then the rollout's dialog procedure receives WM_COMMAND.
     ControlResult ClickButton(int dialogId, int controlId, HeldKeys keys);
     ControlResult ClickCheck(int dialogId, int controlId, HeldKeys keys);
-    ControlResult SetSpinner(int dialogId, int controlId, float value, HeldKeys keys);  // spinner or its edit
+    // A spinner, or the edit linked to it, set to a value: clamped to the spinner's limits (an
+    // infinity too); nan and values below the smallest normal float are refused by a float spinner.
+    ControlResult SetSpinner(int dialogId, int controlId, double value, HeldKeys keys);
+    // Text typed into an edit: a spinner's edit takes it as a number, as SetSpinner does.
     ControlResult TypeEdit(int dialogId, int controlId, const std::string& text, HeldKeys keys);
     ControlResult ClickToolButton(int dialogId, int toolbarId, int buttonId, HeldKeys keys);
     void SetCollapsed(int dialogId, bool collapsed);

@@ -62,7 +62,7 @@ ControlResult EditingRuntime::ClickCheck(int dialogId, int controlId, HeldKeys k
     return res;
 }
 
-ControlResult EditingRuntime::SetSpinner(int dialogId, int controlId, float value, HeldKeys keys) {
+ControlResult EditingRuntime::SetSpinner(int dialogId, int controlId, double value, HeldKeys keys) {
     const ControlResult res =
         OnRollout(impl_->panel, dialogId, keys, [&](OpenRollout& r) { return SpinTo(r, controlId, value); });
     RunLoop();

@@ -3,6 +3,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct ControlRef {
 };
 
 struct ScriptCommand {
-    int line = 0;
+    std::int64_t line = 0;  // 1-based; 0 for a line that is not the script's
     std::string name;        // the command word
     std::string path;        // load, scene, save, save-scene, report, snapshot
     std::string setName, setValue;  // set
@@ -50,8 +51,8 @@ struct ScriptCommand {
     std::string rolloutName; // R as written
     ControlRef control;      // ID, or BAR of `tool`
     int button = 0;          // BUTTON of `tool`
-    float value = 0.0f;      // spin
-    std::string text;        // edit
+    double value = 0.0;      // spin
+    std::string text;        // edit; spin: the value as written
     std::optional<int> channel;  // save
     // expect PATH OP VALUE [TOL]
     std::string expectPath, op, valueText;

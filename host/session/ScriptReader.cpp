@@ -48,7 +48,7 @@ bool ParseReal(const std::string& s, double* out) {
 // The words of a line after the command word, taken in order.
 class Words {
 public:
-    Words(std::vector<ScriptWord> words, int line) : w_(std::move(words)), line_(line) {}
+    Words(std::vector<ScriptWord> words, std::int64_t line) : w_(std::move(words)), line_(line) {}
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw ScriptError(ScriptError::BadLine, line_, w_[0].text + ": " + what);
@@ -87,7 +87,7 @@ public:
 private:
     std::vector<ScriptWord> w_;
     size_t i_ = 1;
-    int line_;
+    std::int64_t line_;
 };
 
 std::vector<int> List(Words& w) {
@@ -191,9 +191,36 @@ int KeyCode(Words& w, const std::string& name) {
     w.Fail("no key \"" + ClipText(name) + "\" (a digit, a letter, numpad0 to numpad9 or escape)");
 }
 
+// The deepest nesting of arrays and objects an `expect` value may have: its comparison walks the
+// value by recursion, one call per level.
+constexpr int kMaxExpectDepth = 256;
+
+// Whether JSON text opens more than `limit` arrays or objects inside one another (brackets within
+// strings do not count). A plain scan, so that no value that deep is ever parsed or walked.
+bool NestedDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;  // the escaped character is skipped
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 nlohmann::json ExpectValue(Words& w, const ScriptWord& v) {
     // A quoted word is a string, unless it holds an array or object; an unquoted one is a literal.
     if (v.quoted && (v.text.empty() || (v.text[0] != '[' && v.text[0] != '{'))) return v.text;
+    if (NestedDeeperThan(v.text, kMaxExpectDepth))
+        w.Fail("the value is nested deeper than " + std::to_string(kMaxExpectDepth) + " levels");
     nlohmann::json j = nlohmann::json::parse(v.text, nullptr, false);
     if (j.is_discarded() && v.quoted) w.Fail("\"" + ClipText(v.text) + "\" is not a JSON array or object");
     if (j.is_discarded())
@@ -300,7 +327,8 @@ const std::map<std::string, Reader>& Readers() {
         r["spin"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);
             c.control = Control(w, "a spinner");
-            c.value = static_cast<float>(w.Real("a value"));
+            c.value = w.Real("a value");
+            c.text = w.Last().text;
         };
         r["edit"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);
@@ -365,7 +393,7 @@ bool ScriptLines::Fill() {
     return got > 0;
 }
 
-bool ScriptLines::Next(std::string& line, int& number) {
+bool ScriptLines::Next(std::string& line, std::int64_t& number) {
     static constexpr char kMark[] = "\xEF\xBB\xBF";
     if (!started_) {
         started_ = true;
@@ -375,7 +403,7 @@ bool ScriptLines::Next(std::string& line, int& number) {
         if (buffer_.compare(0, 3, kMark) == 0) at_ = 3;
     }
     line.clear();
-    const int current = line_ + 1;
+    const std::int64_t current = line_ + 1;
     bool any = false;  // a byte of this line (or its end) was read
     while (true) {
         if (at_ == buffer_.size() && !Fill()) {
@@ -418,7 +446,7 @@ std::string RolloutName(int dialogId) {
     return std::to_string(dialogId);
 }
 
-std::optional<ScriptCommand> ReadScriptLine(const std::string& line, int lineNumber) {
+std::optional<ScriptCommand> ReadScriptLine(const std::string& line, std::int64_t lineNumber) {
     std::vector<ScriptWord> words = SplitScriptLine(line, lineNumber);
     if (words.empty()) return std::nullopt;
     ScriptCommand c;

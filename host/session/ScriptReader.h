@@ -4,6 +4,7 @@
 #include "host/session/ScriptCommand.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace kvhost {
 
 // The command on a line (1-based lineNumber); none for a blank or comment line. Throws
 // ScriptError(BadLine) with a message saying what is wrong.
-std::optional<ScriptCommand> ReadScriptLine(const std::string& line, int lineNumber);
+std::optional<ScriptCommand> ReadScriptLine(const std::string& line, std::int64_t lineNumber);
 
 // The longest script line, in bytes without its line end.
 inline constexpr std::size_t kMaxScriptLineBytes = std::size_t(1) << 20;
@@ -22,8 +23,9 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t(1) << 20;
 // at LF, CR LF or CR alone; a UTF-8 byte-order mark before the first line is skipped.
 class ScriptLines {
 public:
-    // Reads fd, which stays open.
-    explicit ScriptLines(int fd) : fd_(fd) {}
+    // Reads fd, which stays open. Lines are numbered from linesBefore + 1 (a count kept in 64 bits:
+    // an endless script never wraps it).
+    explicit ScriptLines(int fd, std::int64_t linesBefore = 0) : fd_(fd), line_(linesBefore) {}
     ~ScriptLines();
     ScriptLines(const ScriptLines&) = delete;
     ScriptLines& operator=(const ScriptLines&) = delete;
@@ -35,7 +37,7 @@ public:
     // ScriptError(BadLine) at a line holding a NUL or another control byte other than TAB, FF
     // ("not a session script: it holds the byte 0x00") or longer than kMaxScriptLineBytes, before
     // any of it is handed on; ScriptError(BadFile) when the input cannot be read.
-    bool Next(std::string& line, int& number);
+    bool Next(std::string& line, std::int64_t& number);
 
 private:
     bool Fill();  // false at the end of the input
@@ -46,7 +48,7 @@ private:
     std::size_t at_ = 0;
     bool started_ = false;  // the byte-order mark was looked for
     bool skipLF_ = false;   // the last line ended at a CR: a LF right after it belongs to it
-    int line_ = 0;          // lines handed on so far
+    std::int64_t line_ = 0;  // lines handed on so far
 };
 
 // Dialog id of a rollout name ("general", ...) or number ("103"); 0 when it names none.

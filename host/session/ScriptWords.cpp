@@ -10,7 +10,7 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 
 }  // namespace
 
-std::vector<ScriptWord> SplitScriptLine(const std::string& line, int lineNumber) {
+std::vector<ScriptWord> SplitScriptLine(const std::string& line, std::int64_t lineNumber) {
     std::vector<ScriptWord> words;
     size_t i = 0;
     while (i < line.size()) {

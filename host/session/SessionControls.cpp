@@ -63,6 +63,8 @@ void SessionRunner::ControlLine(const ScriptCommand& c) {
         Warn(c, c.name + ": " + (c.name == "tool" ? "button " + std::to_string(c.button) + " of " : "") + control +
                     " is disabled; the line does nothing");
         return;
+    case ControlResult::NanValue:
+    case ControlResult::TooSmall: Fail(c, control + " " + RefusedValueText(r, c.text));
     case ControlResult::NoRollout: Fail(c, "rollout " + c.rolloutName + " is not open");
     case ControlResult::NoControl:
         if (c.name == "tool") Fail(c, "no tool-bar button " + std::to_string(c.button) + " in " + control);
@@ -74,8 +76,7 @@ void SessionRunner::ControlLine(const ScriptCommand& c) {
                 for (const ControlView& cv : v.controls)
                     if (cv.id == id) kind = cv.kind;
         // An edit that refuses the text is one linked to a spinner: it takes numbers only.
-        if (c.name == "edit" && kind == "custedit")
-            Fail(c, control + " takes a number, not \"" + ClipText(c.text) + "\"");
+        if (c.name == "edit" && kind == "custedit") Fail(c, control + " " + RefusedValueText(r, c.text));
         Fail(c, control + " is a " + kind + ": `" + c.name + "` does not work on it");
     }
     }

@@ -14,7 +14,7 @@ int PlaySession(ScriptLines& lines, const std::string& scriptName, const std::st
     if (scriptName == "<stdin>") runner.Inputs().AddStandardInput();
     else runner.Inputs().Add(scriptName, "the script");
     std::string line;
-    int number = 0;
+    std::int64_t number = 0;
     try {
         while (lines.Next(line, number))
             if (const auto command = ReadScriptLine(line, number)) runner.Run(*command);

@@ -7,6 +7,10 @@
 #include "sdk/ParamMap.h"
 #include "shell/FrameParams.h"
 
+#include <cmath>
+#include <optional>
+#include <string>
+
 namespace {
 
 // A dialog procedure that logs each message with the block value of one parameter at that moment.
@@ -183,6 +187,48 @@ TEST_F(EditingParamMaps, SpinnersClampTypedValuesAndStoreNotifiedChanges) {
     block->SetValue(PARAM_WIDTH, 0, -1.0f);
     EXPECT_FLOAT_EQ(*Control(110, 1103)->value, 0.0001f);
     EXPECT_EQ(block->GetFloat(PARAM_WIDTH), -1.0f);
+    runtime->CloseParamMaps(cd, scene.Mod(), 0);
+}
+
+// A float spinner set to nan or to a value no normal float holds, or its edit given such text,
+// changes nothing: the block, the spinner and the text the edit shows (the window's edit box shows
+// the parameter again). An infinity is clamped to the limits like any value out of range; a text
+// edit is no number.
+TEST_F(EditingParamMaps, FloatSpinnersRefuseNanAndSubnormals) {
+    using kvhost::ControlResult;
+    OpenMaps();
+    const std::optional<std::string> shown = Control(110, 1102)->text;
+    ASSERT_TRUE(shown);
+    const std::pair<const char*, ControlResult> typed[] = {
+        {"nan", ControlResult::NanValue},     {" -NaN ", ControlResult::NanValue},
+        {"1e-40", ControlResult::TooSmall},   {"-1e-46", ControlResult::TooSmall},
+        {"1e-999", ControlResult::TooSmall},  {"abc", ControlResult::WrongKind},
+        {"1e-40 x", ControlResult::WrongKind}, {"", ControlResult::WrongKind},
+    };
+    const auto unchanged = [&](const std::string& what) {
+        EXPECT_FLOAT_EQ(block->GetFloat(PARAM_WIDTH), 10.0f) << what;
+        EXPECT_FLOAT_EQ(*Control(110, 1103)->value, 10.0f) << what;
+        EXPECT_EQ(Control(110, 1102)->text, shown) << what;
+    };
+    for (const auto& [text, result] : typed) {
+        EXPECT_EQ(runtime->TypeEdit(110, 1102, text, {}), result) << text;
+        unchanged(text);
+    }
+    const std::pair<double, ControlResult> set[] = {
+        {std::nan(""), ControlResult::NanValue}, {1e-40, ControlResult::TooSmall}, {-1e-300, ControlResult::TooSmall}};
+    for (const auto& [value, result] : set)
+        for (const int control : {1102, 1103}) {
+            EXPECT_EQ(runtime->SetSpinner(110, control, value, {}), result) << control << " " << value;
+            unchanged(std::to_string(control) + " " + std::to_string(value));
+        }
+    const std::pair<double, float> clamped[] = {{HUGE_VAL, 1e7f}, {-HUGE_VAL, 0.0001f}, {1e300, 1e7f}};
+    for (const auto& [value, stored] : clamped) {
+        EXPECT_EQ(runtime->SetSpinner(110, 1103, value, {}), ControlResult::Done) << value;
+        EXPECT_FLOAT_EQ(block->GetFloat(PARAM_WIDTH), stored) << value;
+    }
+    // An edit that is no spinner's takes any text.
+    EXPECT_EQ(runtime->TypeEdit(111, 1125, "nan", {}), ControlResult::Done);
+    EXPECT_STREQ(block->GetStr(PARAM_LEVEL), "nan");
     runtime->CloseParamMaps(cd, scene.Mod(), 0);
 }
 

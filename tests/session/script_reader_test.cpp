@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,7 +65,7 @@ TEST(ScriptReader, ReadsEveryFormOfLine) {
          }},
         {"check 110 1021", [](ScriptCommand& c) { c.rollout = 110, c.rolloutName = "110", c.control.id = 1021; }},
         {"spin group \"Width\" -2.5",
-         [](ScriptCommand& c) { c.rollout = 109, c.rolloutName = "group", c.control.caption = "Width", c.value = -2.5f; }},
+         [](ScriptCommand& c) { c.rollout = 109, c.rolloutName = "group", c.control.caption = "Width", c.value = -2.5, c.text = "-2.5"; }},
         {"edit chains 1200 \"two words\"",
          [](ScriptCommand& c) { c.rollout = 108, c.rolloutName = "chains", c.control.id = 1200, c.text = "two words"; }},
         {"tool continuity 1300 4 alt",
@@ -157,6 +159,49 @@ TEST(ScriptReader, BadLinesSayWhatIsWrong) {
     }
 }
 
+// An `expect` value is refused when the line is read if its arrays and objects nest deeper than
+// 256 levels, however it is written; brackets inside its strings do not count.
+TEST(ScriptReader, ExpectValuesNestAtMost256Levels) {
+    const auto nested = [](int levels, const std::string& inner = "1") {
+        return std::string(levels, '[') + inner + std::string(levels, ']');
+    };
+    std::string objects = "1";
+    for (int i = 0; i < 257; ++i) objects = "{\"a\":" + objects + "}";
+    const std::string head = "expect parameters.Width == ";
+    // The deepest value a line can hold: one of 1 MiB.
+    const int deepest = static_cast<int>((kvhost::kMaxScriptLineBytes - head.size()) / 2);
+    const struct {
+        std::string value;
+        bool refused;
+    } cases[] = {
+        {nested(256), false},
+        {"\"" + nested(256) + "\"", false},
+        {nested(255, "{\"a\":[]}") , true},
+        {nested(1, "\"" + std::string(300, '[') + "\""), false},
+        {nested(1, "\"\\\"" + std::string(300, '{') + "\""), false},  // an escaped quote ends no string
+        {nested(257), true},
+        {"\"" + nested(257) + "\"", true},
+        {objects, true},
+        {std::string(257, '['), true},  // not even JSON: its depth is told first
+        {nested(deepest, ""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 60) + " (" + std::to_string(c.value.size()) + " bytes)");
+        try {
+            const auto command = ReadScriptLine(head + c.value, 9);
+            EXPECT_FALSE(c.refused);
+            ASSERT_TRUE(command);
+            EXPECT_EQ(command->valueText, c.value);
+        } catch (const ScriptError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(std::string(e.what()), "expect: the value is nested deeper than 256 levels");
+            EXPECT_EQ(e.line, 9);
+            EXPECT_EQ(e.ExitStatus(), 2);
+        }
+    }
+    EXPECT_EQ(head.size() + 2 * deepest, kvhost::kMaxScriptLineBytes - 1);
+}
+
 // The lines a script's bytes give, read through a file, up to the error that stops them (empty
 // when none does): "LINE: message".
 struct ReadLines {
@@ -172,11 +217,11 @@ ReadLines LinesOf(const std::string& bytes) {
     EXPECT_TRUE(in) << why;
     ReadLines out;
     std::string line;
-    int number = 0;
+    std::int64_t number = 0;
     try {
         while (in && in->Next(line, number)) {
             out.lines.push_back(line);
-            EXPECT_EQ(number, static_cast<int>(out.lines.size()));
+            EXPECT_EQ(number, static_cast<std::int64_t>(out.lines.size()));
         }
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.ExitStatus(), 2);
@@ -235,6 +280,38 @@ TEST(ScriptLines, StopAtTheLineThatIsNoScriptText) {
         EXPECT_EQ(got.error, c.error);
         EXPECT_EQ(got.lines, c.before);
     }
+}
+
+// Lines are counted in 64 bits: started just below the largest int, the numbers of lines, of a
+// line's error and of a byte's that stops the script go on past it.
+TEST(ScriptLines, CountPastTheLargestInt) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kelvane_script_count_" + std::to_string(::getpid()) + ".ks");
+    std::ofstream(file, std::ios::binary) << "a\nopen now\n\x01\n";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    constexpr std::int64_t kMaxInt = 2147483647;
+    kvhost::ScriptLines in(fd, kMaxInt - 1);
+    std::string line;
+    std::int64_t number = 0;
+    ASSERT_TRUE(in.Next(line, number));
+    EXPECT_EQ(number, kMaxInt);
+    ASSERT_TRUE(in.Next(line, number));
+    EXPECT_EQ(number, kMaxInt + 1);
+    try {
+        ReadScriptLine(line, number);
+        ADD_FAILURE() << "read without an error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, kMaxInt + 1);
+    }
+    try {
+        in.Next(line, number);
+        ADD_FAILURE() << "the byte 0x01 was read as text";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, kMaxInt + 2);
+    }
+    ::close(fd);
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // lines before an error staying done, standard input, and the report's shape.
 #include "support/CommandTest.h"
 
+#include "host/session/ScriptError.h"
+#include "host/session/ScriptReader.h"
+#include "host/session/SessionPlay.h"
 #include "host/session/SessionRunner.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +13,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,6 +275,111 @@ TEST_F(SessionRun, ReportHoldsTheMapReportAndTheEditingState) {
     EXPECT_EQ(e["viewports"][0]["up"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));
     EXPECT_TRUE(e["viewports"][0]["display"].is_array());
     EXPECT_TRUE(e["viewports"][0]["overlay"].is_array());
+}
+
+// An `expect` value is compared at up to 256 levels of nesting; a deeper one, up to the deepest a
+// 1 MiB line holds, is a line error before anything walks it.
+TEST_F(SessionRun, DeepExpectValuesAreRefusedWhenRead) {
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string head = "expect parameters.Width ";
+    const std::size_t deepest = (kvhost::kMaxScriptLineBytes - (head.size() + 3)) / 2;
+    const struct {
+        std::string line;
+        int status;
+        std::string message;  // after "<script>:"
+    } cases[] = {
+        {head + "!= " + nested(256), 0, ""},
+        {head + "== " + nested(256), 1, "2: parameters.Width is 10.0, expected == " + nested(256)},
+        {head + "== " + nested(257), 2, "2: expect: the value is nested deeper than 256 levels"},
+        {head + "== " + nested(deepest), 2, "2: expect: the value is nested deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40) + " (" + std::to_string(c.line.size()) + " bytes)");
+        ASSERT_LE(c.line.size(), kvhost::kMaxScriptLineBytes);
+        const kvtest::CommandRun r = Play(Load() + c.line + "\n");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message.empty() ? "" : Path("s.ks") + ":" + c.message + "\n");
+    }
+    EXPECT_GT(deepest, 524000u);
+}
+
+// A float spinner, set by `spin` or by text typed into its edit, refuses nan and a value that no
+// normal float holds: a line error, the parameter as it was. Values past its limits, infinities
+// too, are clamped to them; an int spinner takes such text as before.
+TEST_F(SessionRun, FloatSpinnersRefuseNanAndSubnormals) {
+    const std::string tiny = ": too small for a float (nonzero values start at 1.175494e-38)";
+    const struct {
+        const char* line;
+        const char* param;
+        std::string refusal;  // empty when the line is taken
+        const char* after;    // the parameter's value after the line
+    } cases[] = {
+        {"edit transform 1102 nan", "Width", "edit: control 1102 of rollout transform takes a finite number, not \"nan\"",
+         "10"},
+        {"edit transform 1108 -NAN", "UTile", "edit: control 1108 of rollout transform takes a finite number, not \"-NAN\"",
+         "1"},
+        {"edit transform 1114 nan(7)", "UOffset",
+         "edit: control 1114 of rollout transform takes a finite number, not \"nan(7)\"", "0"},
+        {"edit transform 1123 nan", "Angle", "edit: control 1123 of rollout transform takes a finite number, not \"nan\"",
+         "0"},
+        {"edit general 1133 nan", "Loop angle", "edit: control 1133 of rollout general takes a finite number, not \"nan\"",
+         "45"},
+        {"edit transform 1102 1e-40", "Width", "edit: control 1102 of rollout transform takes a finite number, not \"1e-40\"" + tiny,
+         "10"},
+        {"edit transform 1108 -1e-46", "UTile",  // below the smallest subnormal float, yet not 0
+         "edit: control 1108 of rollout transform takes a finite number, not \"-1e-46\"" + tiny, "1"},
+        {"edit transform 1114 1e-400", "UOffset",  // below the smallest double
+         "edit: control 1114 of rollout transform takes a finite number, not \"1e-400\"" + tiny, "0"},
+        {"edit transform 1123 0x1p-127", "Angle",
+         "edit: control 1123 of rollout transform takes a finite number, not \"0x1p-127\"" + tiny, "0"},
+        {"spin transform 1108 1e-40", "UTile", "spin: control 1108 of rollout transform takes a finite number, not \"1e-40\"" + tiny,
+         "1"},
+        {"spin transform 1115 -1.1e-38", "UOffset",
+         "spin: control 1115 of rollout transform takes a finite number, not \"-1.1e-38\"" + tiny, "0"},
+        {"edit transform 1102 inf", "Width", "", "1e7"},
+        {"edit transform 1102 -infinity", "Width", "", "0.0001"},
+        {"edit transform 1108 -1e39", "UTile", "", "-1e7"},
+        {"edit transform 1114 1e400", "UOffset", "", "1e7"},
+        {"spin transform 1109 3e38", "UTile", "", "1e7"},
+        {"edit transform 1114 1.17549435e-38", "UOffset", "", "1.17549435e-38"},
+        {"spin transform 1108 0", "UTile", "", "0"},
+        {"edit general 1100 1e-40", "MapCh", "", "1"},  // an int spinner: the nearest whole number, clamped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ostringstream warnings;
+        kvhost::SessionRunner runner("s.ks", KELVANE_PLUGIN_PATH, warnings);
+        for (const std::string& line : {Load(), std::string("open")}) runner.Run(*kvhost::ReadScriptLine(line, 1));
+        try {
+            runner.Run(*kvhost::ReadScriptLine(c.line, 3));
+            EXPECT_EQ(c.refusal, "");
+        } catch (const kvhost::ScriptError& e) {
+            EXPECT_EQ(e.what(), c.refusal);
+            EXPECT_EQ(e.line, 3);
+            EXPECT_EQ(e.ExitStatus(), 2);
+        }
+        EXPECT_NO_THROW(runner.Run(
+            *kvhost::ReadScriptLine("expect \"parameters." + std::string(c.param) + "\" == " + c.after, 4)));
+        EXPECT_EQ(warnings.str(), "");
+    }
+    // As `kelvane session` says it.
+    for (const char* line : {"edit transform 1102 nan", "spin transform 1108 1e-40"}) {
+        const kvtest::CommandRun r = Play(Load() + "open\n" + line + "\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(Path("s.ks") + ":3: " + std::string(line, 4) + ": control 11", 0), 0u) << r.err;
+    }
+}
+
+// Lines are counted in 64 bits: a message names a line past the largest int by its whole number.
+TEST_F(SessionRun, LineNumbersPastTheLargestInt) {
+    Write("s.ks", Load() + "open\nopen\n");
+    const int fd = ::open(Path("s.ks").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    kvhost::ScriptLines lines(fd, 4294967295);  // 2^32 - 1: a count in 32 bits would name line 2
+    std::ostringstream err;
+    EXPECT_EQ(kvhost::PlaySession(lines, Path("s.ks"), KELVANE_PLUGIN_PATH, err), 2);
+    EXPECT_EQ(err.str(), Path("s.ks") + ":4294967298: open: the modifier is already open\n");
+    ::close(fd);
 }
 
 }  // namespace

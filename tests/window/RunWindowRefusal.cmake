@@ -1,6 +1,6 @@
 # `kelvane edit` under Xvfb where no screenshot may be written: one naming a file the script reads
-# (refused with exit 2 when it would be written, the file as it was), and one after a script that
-# fails (no picture at all).
+# (refused with exit 2 when it would be written, the file as it was), and after scripts that fail,
+# as a line runs or as it is read (no picture at all).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${EXAMPLES}/box_tower.obj ${EXAMPLES}/box_tower.mtl ${EXAMPLES}/checker_256x128.png DESTINATION ${WORK})
@@ -26,5 +26,18 @@ if(NOT now STREQUAL original)
 endif()
 edit(2 "fails.session:2: open: the modifier is already open" box_tower.obj --script fails.session --screenshot fails.png)
 if(EXISTS ${WORK}/fails.png)
+  message(FATAL_ERROR "a failed script wrote its screenshot")
+endif()
+# An `expect` value nested deeper than 256 levels is refused when its line is read, at the deepest
+# a 1 MiB line holds too.
+set(head "expect parameters.Width == ")
+string(LENGTH "${head}" head_bytes)
+math(EXPR levels "(1048576 - ${head_bytes}) / 2")
+string(REPEAT "[" ${levels} open)
+string(REPEAT "]" ${levels} close)
+file(WRITE ${WORK}/deep.session "${head}${open}${close}\n")
+edit(2 "^deep.session:1: expect: the value is nested deeper than 256 levels\n$" box_tower.obj --script deep.session
+     --screenshot deep.png)
+if(EXISTS ${WORK}/deep.png)
   message(FATAL_ERROR "a failed script wrote its screenshot")
 endif()
