@@ -9,15 +9,19 @@ namespace kvhost {
 
 namespace {
 
-// JSON has no NaN or infinity: such values are written as text.
-nlohmann::json Number(float f) {
-    if (std::isfinite(f)) return f;
-    return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
-}
-
-nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
+nlohmann::json Number(float f) { return ReportNumber(f); }
+nlohmann::json Vec(const Point3& p) { return ReportVector(p); }
 
 }  // namespace
+
+nlohmann::json ReportNumber(float f) {
+    if (std::isfinite(f)) return f;
+    return nullptr;
+}
+
+nlohmann::json ReportVector(const Point3& p) {
+    return nlohmann::json::array({ReportNumber(p.x), ReportNumber(p.y), ReportNumber(p.z)});
+}
 
 std::string ValidUtf8(std::string_view text) {
     std::string out;

@@ -9,12 +9,8 @@ namespace kvhost {
 
 namespace {
 
-nlohmann::json Number(float f) {
-    if (std::isfinite(f)) return f;
-    return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
-}
-
-nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
+nlohmann::json Number(float f) { return ReportNumber(f); }
+nlohmann::json Vec(const Point3& p) { return ReportVector(p); }
 
 nlohmann::json Control(const ControlView& c) {
     // Captions and texts may hold any bytes (a typed text, a parameter's value): the report shows
