@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -24,12 +23,12 @@ std::string Tetrahedron(const std::string& b) {
            " " + b + " " + m + "\nf 2 3 1\nf 4 2 1\nf 3 4 1\nf 4 3 2\n";
 }
 
-// Every number in a JSON value, and whether each one is finite (null is not a number).
-void Numbers(const nlohmann::json& j, std::vector<double>& out, int& nulls) {
-    if (j.is_null()) ++nulls;
-    else if (j.is_number()) out.push_back(j.get<double>());
-    else if (j.is_structured())
-        for (const auto& item : j) Numbers(item, out, nulls);
+// The nulls in a report: the numbers that are not finite.
+int Nulls(const nlohmann::json& j) {
+    int n = j.is_null() ? 1 : 0;
+    if (j.is_structured())
+        for (const auto& item : j) n += Nulls(item);
+    return n;
 }
 
 class CoordinateBound : public kvtest::CommandTest {
@@ -61,11 +60,8 @@ TEST_F(CoordinateBound, AtTheBoundFramesViewsAndPicksStayFinite) {
     const kvtest::CommandRun map =
         Kelvane("map " + Path("bound.obj") + " -o " + Path("out.obj") + " --report " + Path("map.json"));
     ASSERT_EQ(map.status, 0) << map.err;
-    std::vector<double> numbers;
-    int nulls = 0;
     const nlohmann::json report = nlohmann::json::parse(Read("map.json"));
-    Numbers(report, numbers, nulls);
-    EXPECT_EQ(nulls, 0);
+    EXPECT_EQ(Nulls(report), 0);
     ASSERT_EQ(report["frames"].size(), 4u);
     for (const auto& frame : report["frames"]) EXPECT_GT(frame["edge_length"].get<double>(), 2e18);
     std::smatch vt;
@@ -80,11 +76,8 @@ TEST_F(CoordinateBound, AtTheBoundFramesViewsAndPicksStayFinite) {
     // A session: the default view, the picks and the snapshot match the unit-size mesh's.
     Session("unit");
     Session("bound");
-    numbers.clear();
     const nlohmann::json editing = nlohmann::json::parse(Read("bound.json"));
-    Numbers(editing, numbers, nulls);
-    EXPECT_EQ(nulls, 0);
-    for (double v : numbers) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(Nulls(editing), 0);
     const nlohmann::json unit = nlohmann::json::parse(Read("unit.json"));
     EXPECT_EQ(editing["picked"]["faces"], unit["picked"]["faces"]);
     EXPECT_FALSE(editing["picked"]["faces"].empty());
