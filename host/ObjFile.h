@@ -140,12 +140,18 @@ struct ObjDocument {
 // The largest OBJ file ReadObj takes (line positions are kept in 32 bits).
 inline constexpr std::size_t kMaxObjFileBytes = std::size_t(2) << 30;
 
+// The largest magnitude of a vertex coordinate. Frames, views and picking work in single
+// precision: the squared length of an edge between corners at +-B (up to 12 B^2) and the squared
+// distance from the default eye (5 B from the centre of a box at +-B) to the farthest corner (up
+// to 45 B^2) stay below FLT_MAX (3.4e38) up to B = 2.7e18; the bound is a power of ten below it.
+inline constexpr double kMaxObjCoordinate = 1e18;
+
 // Reads an OBJ file and the MTL files it names. Throws MeshFileError naming the file and line of
 // the first fault: unreadable file, larger than maxBytes, not a text file (a NUL or a control
-// byte other than TAB, CR, LF and FF), malformed number, bad index, bad face, over-shared edge,
-// no face at all. Vertex numbers in messages are the file's own (from 1). Lines end at LF, CR LF
-// or CR; a UTF-8 byte-order mark before the first line is skipped. Missing MTL files and images
-// are warnings, not errors.
+// byte other than TAB, CR, LF and FF), malformed number, a vertex coordinate past
+// kMaxObjCoordinate, bad index, bad face, over-shared edge, no face at all. Vertex numbers in
+// messages are the file's own (from 1). Lines end at LF, CR LF or CR; a UTF-8 byte-order mark
+// before the first line is skipped. Missing MTL files and images are warnings, not errors.
 ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileBytes);
 
 // The text of doc rewritten with the coordinates of `channel` in result as the texture

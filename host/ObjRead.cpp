@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -63,11 +64,13 @@ bool PlainDecimal(std::string_view s, double* out) {
     return ReadPlainDecimal(s.data(), end, out) == end;
 }
 
-// A finite single-precision number; false with *why saying what is wrong with the text.
-bool ParseFloat(std::string_view s, float* out, std::string* why) {
+// A finite single-precision number; false with *why saying what is wrong with the text. *read
+// is the number as read, before it is rounded to a float.
+bool ParseFloat(std::string_view s, float* out, std::string* why, double* read) {
     std::string_view body = s;
     if (body.size() > 1 && body[0] == '+' && body[1] != '-' && body[1] != '+') body.remove_prefix(1);
-    double d = 0.0;
+    double& d = *read;
+    d = 0.0;
     if (PlainDecimal(body, &d)) {
         *out = static_cast<float>(d);
         return true;
@@ -206,11 +209,26 @@ private:
         return rest;
     }
 
-    float Coordinate(std::string_view text, const char* what, int line) const {
-        if (double d = 0.0; PlainDecimal(text, &d)) return static_cast<float>(d);
+    float Coordinate(std::string_view text, const char* what, int line, double* read = nullptr) const {
+        double d = 0.0;
+        if (!read) read = &d;
+        if (PlainDecimal(text, read)) return static_cast<float>(*read);
         float f = 0.0f;
         std::string why;
-        if (!ParseFloat(text, &f, &why)) Fail(line, what + why);
+        if (!ParseFloat(text, &f, &why, read)) Fail(line, what + why);
+        return f;
+    }
+
+    // A vertex coordinate, refused past the largest magnitude the mapping and the views handle.
+    float VertexCoordinate(std::string_view text, int line) const {
+        double d = 0.0;
+        const float f = Coordinate(text, "vertex: ", line, &d);
+        if (!(std::fabs(d) <= kMaxObjCoordinate)) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "coordinate %.9g is %s than %s%g", d, d < 0 ? "smaller" : "larger",
+                          d < 0 ? "-" : "", kMaxObjCoordinate);
+            Fail(line, std::string(buf) + ": the mapping works in single precision");
+        }
         return f;
     }
 
@@ -219,9 +237,9 @@ private:
         int n = 0;
         while (n < 3 && tokens.Next(&t[n])) ++n;
         if (n < 3) Fail(line, "a vertex needs 3 coordinates, this one has " + std::to_string(n));
-        const float x = Coordinate(t[0].text, "vertex: ", line);
-        const float y = Coordinate(t[1].text, "vertex: ", line);
-        const float z = Coordinate(t[2].text, "vertex: ", line);
+        const float x = VertexCoordinate(t[0].text, line);
+        const float y = VertexCoordinate(t[1].text, line);
+        const float z = VertexCoordinate(t[2].text, line);
         points_.emplace_back(x, y, z);
     }
 
@@ -317,6 +335,8 @@ private:
     bool PlainVertex(std::string_view rest) {
         double c[3];
         if (PlainNumbers(rest, c, 3) != 3) return false;
+        for (double d : c)
+            if (!(std::fabs(d) <= kMaxObjCoordinate)) return false;
         points_.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
         return true;
     }

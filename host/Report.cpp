@@ -7,17 +7,11 @@
 
 namespace kvhost {
 
-namespace {
+nlohmann::json ReportNumber(float f) { return std::isfinite(f) ? nlohmann::json(f) : nlohmann::json(nullptr); }
 
-// JSON has no NaN or infinity: such values are written as text.
-nlohmann::json Number(float f) {
-    if (std::isfinite(f)) return f;
-    return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
+nlohmann::json ReportVector(const Point3& p) {
+    return nlohmann::json::array({ReportNumber(p.x), ReportNumber(p.y), ReportNumber(p.z)});
 }
-
-nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
-
-}  // namespace
 
 std::string ValidUtf8(std::string_view text) {
     std::string out;
@@ -61,7 +55,7 @@ std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifi
     std::stable_sort(defs.begin(), defs.end(), [](const ParamDef& a, const ParamDef& b) { return a.id < b.id; });
     for (const ParamDef& p : defs) {
         nlohmann::json& value = params[ValidUtf8(p.int_name)];
-        if (p.type == TYPE_FLOAT) value = Number(block.GetFloat(p.id, t));
+        if (p.type == TYPE_FLOAT) value = ReportNumber(block.GetFloat(p.id, t));
         else if (p.type == TYPE_STRING) {
             const char* s = block.GetStr(p.id, t);
             value = ValidUtf8(s ? s : "");
@@ -78,20 +72,20 @@ std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifi
                               {"edge", f.edge},
                               {"origin_vertex", f.originVert},
                               {"other_vertex", f.otherVert},
-                              {"axes", {Vec(f.axisX), Vec(f.axisY), Vec(f.axisZ)}},
-                              {"origin", Vec(f.origin)},
-                              {"edge_length", Number(f.edgeLength)},
+                              {"axes", {ReportVector(f.axisX), ReportVector(f.axisY), ReportVector(f.axisZ)}},
+                              {"origin", ReportVector(f.origin)},
+                              {"edge_length", ReportNumber(f.edgeLength)},
                               {"order_key", f.orderKey}});
-        for (const Point3& c : modifier->GetMapCenters()) centres.push_back(Vec(c));
+        for (const Point3& c : modifier->GetMapCenters()) centres.push_back(ReportVector(c));
         for (const KelvaneChainInfo& c : modifier->GetChains()) {
             nlohmann::json elements = nlohmann::json::array();
             for (const KelvaneElementInfo& e : c.elements)
                 elements.push_back({{"face", e.face},
                                     {"edge", e.edge},
                                     {"vertex", e.vertex},
-                                    {"angle", Number(e.angle)},
-                                    {"offset", Vec(e.offset)},
-                                    {"scale", Vec(e.scale)},
+                                    {"angle", ReportNumber(e.angle)},
+                                    {"offset", ReportVector(e.offset)},
+                                    {"scale", ReportVector(e.scale)},
                                     {"flags", e.flags}});
             chains.push_back({{"active", c.active}, {"elements", elements}});
         }

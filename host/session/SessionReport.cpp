@@ -2,26 +2,18 @@
 
 #include "host/Report.h"
 
-#include <cmath>
 #include <string>
 
 namespace kvhost {
 
 namespace {
 
-nlohmann::json Number(float f) {
-    if (std::isfinite(f)) return f;
-    return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
-}
-
-nlohmann::json Vec(const Point3& p) { return nlohmann::json::array({Number(p.x), Number(p.y), Number(p.z)}); }
-
 nlohmann::json Control(const ControlView& c) {
     // Captions and texts may hold any bytes (a typed text, a parameter's value): the report shows
     // them as valid UTF-8.
     nlohmann::json j = {{"kind", ValidUtf8(c.kind)}, {"caption", ValidUtf8(c.caption)}, {"enabled", c.enabled}};
     if (c.checked) j["checked"] = *c.checked;
-    if (c.value) j["value"] = Number(*c.value);
+    if (c.value) j["value"] = ReportNumber(*c.value);
     if (c.text) j["text"] = ValidUtf8(*c.text);
     if (c.kind == "toolbar") {
         nlohmann::json buttons = nlohmann::json::object();
@@ -37,17 +29,17 @@ nlohmann::json Viewport(const EditingRuntime& rt, int n) {
     nlohmann::json display = nlohmann::json::array();
     for (const DisplayItem& item : rt.Display(n)) {
         nlohmann::json points = nlohmann::json::array();
-        for (const Point3& p : item.points) points.push_back(Vec(p));
+        for (const Point3& p : item.points) points.push_back(ReportVector(p));
         nlohmann::json j = {{"kind", item.kind == DisplayItem::Marker ? "marker" : "polyline"},
                             {"points", points},
-                            {"color", Vec(item.color)}};
+                            {"color", ReportVector(item.color)}};
         if (item.kind == DisplayItem::Marker) j["type"] = item.markerType;
         display.push_back(j);
     }
     nlohmann::json overlay = nlohmann::json::array();
     for (const XorSegment& s : rt.Overlay(n)) overlay.push_back({s.x0, s.y0, s.x1, s.y1});
-    return {{"eye", Vec(cam.eye)},       {"target", Vec(cam.target)},
-            {"up", Vec(cam.up)},         {"fov", Number(cam.fovDegrees)},
+    return {{"eye", ReportVector(cam.eye)},       {"target", ReportVector(cam.target)},
+            {"up", ReportVector(cam.up)},         {"fov", ReportNumber(cam.fovDegrees)},
             {"width", cam.width},        {"height", cam.height},
             {"active", rt.ActiveViewport() == n},
             {"display", display},        {"overlay", overlay}};

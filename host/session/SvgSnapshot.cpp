@@ -57,7 +57,15 @@ std::optional<std::string> UVToScreen(const Point3 uv[3], const ScreenPoint s[3]
     // A = [s1 s2] * inverse([uv1 uv2]).
     const double a = (x1 * v2 - x2 * v1) / det, c = (x2 * u1 - x1 * u2) / det;
     const double b = (y1 * v2 - y2 * v1) / det, d = (y2 * u1 - y1 * u2) / det;
-    const double e = s[0].x - a * uv[0].x - c * uv[0].y, f = s[0].y - b * uv[0].x - d * uv[0].y;
+    // The pattern repeats every 2 units (1/4 of a texture unit) along each axis: its origin is
+    // moved by whole repeats to within one repeat of the first corner, so that large coordinates
+    // give a small translation (renderers fail on one of tens of thousands of pixels).
+    const auto inRepeat = [](double p) {
+        const double r = std::fmod(8 * p, 2.0);
+        return r < 0 ? r + 2 : r;
+    };
+    const double pu = inRepeat(uv[0].x), pv = inRepeat(uv[0].y);
+    const double e = s[0].x - (a * pu + c * pv) / 8, f = s[0].y - (b * pu + d * pv) / 8;
     for (double v : {a, b, c, d, e, f})
         if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
     // A check is one unit of the pattern: its sides are the transform's columns, its width its

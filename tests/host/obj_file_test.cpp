@@ -529,6 +529,11 @@ TEST(ObjRead, BadInputNamesFileAndLine) {
         {"v 0 inf 0\n", 5, "the number 'inf' is not a finite"},
         {"v 1e39 0 0\n", 5, "the number '1e39' is not a finite"},
         {"v 1e400 0 0\n", 5, "the number '1e400' is out of range"},
+        // Past the largest magnitude at which frames and views stay finite.
+        {"v 1e20 0 0\n", 5, "coordinate 1e+20 is larger than 1e+18: the mapping works in single precision"},
+        {"v 0 -1.0000001e18 0\n", 5, "coordinate -1.0000001e+18 is smaller than -1e+18: the mapping works"},
+        {"v 0 0 +3e38\n", 5, "coordinate 3e+38 is larger than 1e+18"},
+        {"v 0 0 1000000000000000000000000\n", 5, "coordinate 1e+24 is larger than 1e+18"},
         {"vt 0.5 q\n", 5, "texture vertex: malformed number 'q'"},
         {"vt\n", 5, "a texture vertex needs at least a u coordinate"},
         {"s on\n", 5, "malformed smoothing group 'on'"},

@@ -396,10 +396,12 @@ TEST(ObjRewriteGolden, ReaderMessagesStayWordForWord) {
 
 TEST(ObjRewriteGolden, CoordinatesReadAsTheNearestFloatOfTheNearestDouble) {
     // Plain decimals of every length up to 17 digits (the reader has a fast path for the short
-    // ones), halfway and near-halfway cases, and other forms, each against from_chars.
+    // ones), halfway and near-halfway cases, and other forms, each against from_chars, as vertex
+    // coordinates (up to their bound) and as texture coordinates (up to the largest float).
     std::vector<std::string> numbers = {"0.1", "-0", "-0.0", "16777217", "0.30000001192092896", "1.00000005960464477",
-                                        "3.4028235e38", "1e-45", "123456789012345", "1234567890123456", "0.000001",
-                                        "-999999999999999", "7.", ".5", "1e5", "+2.5", "00012.50"};
+                                        "3.4028235e38", "1e18", "-1e18", "1e-45", "123456789012345",
+                                        "1234567890123456", "0.000001", "-999999999999999", "7.", ".5", "1e5", "+2.5",
+                                        "00012.50"};
     std::mt19937_64 rng(13);
     for (int k = 0; k < 400; ++k) {
         const int digits = 1 + static_cast<int>(rng() % 17), point = static_cast<int>(rng() % (digits + 1));
@@ -410,22 +412,33 @@ TEST(ObjRewriteGolden, CoordinatesReadAsTheNearestFloatOfTheNearestDouble) {
         }
         numbers.push_back(s);
     }
+    std::vector<double> exact, vertex;
     std::string text;
-    for (const std::string& n : numbers) text += "v " + n + " " + n + " 0\n";
+    for (const std::string& n : numbers) {
+        std::string_view body = n;
+        if (body[0] == '+') body.remove_prefix(1);
+        double d = 0.0;
+        std::from_chars(body.data(), body.data() + body.size(), d);
+        exact.push_back(d);
+        text += "vt " + n + " " + n + "\n";
+        if (std::fabs(d) > kvhost::kMaxObjCoordinate) continue;
+        vertex.push_back(d);
+        text += "v " + n + " " + n + " 0\n";
+    }
     text += "f 1 2 3\n";
     GoldenDir dir;
     WriteBytes(dir / "n.obj", text);
     const kvhost::ObjDocument doc = kvhost::ReadObj(dir / "n.obj");
-    ASSERT_EQ(doc.mesh.VNum(), static_cast<int>(numbers.size()));
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        std::string_view body = numbers[i];
-        if (body[0] == '+') body.remove_prefix(1);
-        double d = 0.0;
-        std::from_chars(body.data(), body.data() + body.size(), d);
+    ASSERT_EQ(doc.mesh.VNum(), static_cast<int>(vertex.size()));
+    ASSERT_EQ(doc.mesh.M(1)->VNum(), static_cast<int>(numbers.size()) + 1);  // and the face's blank (0, 0)
+    for (std::size_t i = 0; i < vertex.size(); ++i)
         EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.mesh.P(static_cast<int>(i)).x),
-                  std::bit_cast<std::uint32_t>(static_cast<float>(d)))
+                  std::bit_cast<std::uint32_t>(static_cast<float>(vertex[i])))
+            << vertex[i];
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.mesh.M(1)->v[i].x),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(exact[i])))
             << numbers[i];
-    }
 }
 
 TEST(ObjRewriteGolden, UnusualButValidLinesReadLikeUsualOnes) {

@@ -1,8 +1,12 @@
 // The report's text: every byte outside a well-formed UTF-8 sequence becomes one U+FFFD, the rest
-// is copied as it is.
+// is copied as it is; a number that is not finite is written as null.
 #include "host/Report.h"
+#include "shell/FrameParams.h"
+#include "support/PluginSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -28,6 +32,26 @@ TEST(ReportText, EachByteOutsideAWellFormedSequenceBecomesOneReplacementCharacte
         {"a good sequence after a bad start", "\xE2\xC3\xA9", R + "\xC3\xA9"},
     };
     for (const Case& c : cases) EXPECT_EQ(kvhost::ValidUtf8(c.in), c.out) << c.name;
+}
+
+TEST(ReportText, NumbersThatAreNotFiniteAreNull) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    kvtest::ModScene scene(kvtest::QuadStrip(1));
+    const MNMesh& mesh = scene.Evaluate();
+    IParamBlock2& block = scene.Block();
+    block.SetValue(PARAM_WIDTH, 0, nan);
+    block.SetValue(PARAM_HEIGHT, 0, inf);
+    block.SetValue(PARAM_ANGLE, 0, -inf);
+    block.SetValue(PARAM_U_OFFSET, 0, 2.5f);
+    const std::string text = kvhost::BuildReport(block, 0, nullptr, mesh);
+    EXPECT_EQ(text.find("\"nan\""), std::string::npos);
+    EXPECT_EQ(text.find("inf\""), std::string::npos);
+    const nlohmann::json params = nlohmann::json::parse(text)["parameters"];
+    EXPECT_TRUE(params["Width"].is_null());
+    EXPECT_TRUE(params["Height"].is_null());
+    EXPECT_TRUE(params["Angle"].is_null());
+    EXPECT_EQ(params["UOffset"], 2.5);
+    EXPECT_EQ(kvhost::ReportVector(Point3(inf, 1.0f, -nan)).dump(), "[null,1.0,null]");
 }
 
 }  // namespace

@@ -197,12 +197,14 @@ TEST_F(SceneFileCli, FoldersAndHugeFilesAreRefusedAtOnce) {
 }
 
 // Coordinates that are not finite numbers come from the parameters: the message says so and names
-// the scene they were read from, never the file being written.
+// the scene they were read from, never the file being written. A mesh large enough for the
+// parameters in their ranges to overflow its coordinates is refused when it is read.
 TEST_F(SceneFileCli, NonFiniteCoordinatesBlameTheParameters) {
     Write("square.obj", "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3 4\n");
     Write("huge.obj", "v 0 0 0\nv 1e36 0 0\nv 1e36 1e36 0\nv 0 1e36 0\nf 1 2 3 4\n");
     Write("tiny.kvs", Replace(Fixture(), 25, F32(2e-38f)));  // Width 2e-38, a normal float
-    const std::string blame = "the parameters give face 0 a coordinate on channel 1 that is not a finite number";
+    const std::string huge =
+        Path("huge.obj") + ":2: coordinate 1e+36 is larger than 1e+18: the mapping works in single precision";
     const std::string blameScene = "the parameters, with the scene " + Path("tiny.kvs") +
                                    ", give face 0 a coordinate on channel 1 that is not a finite number";
     Write("tiny.ks", "load " + Path("square.obj") + "\nscene " + Path("tiny.kvs") + "\nsave " + Path("out.obj") + "\n");
@@ -210,9 +212,9 @@ TEST_F(SceneFileCli, NonFiniteCoordinatesBlameTheParameters) {
     const std::pair<std::string, std::string> cases[] = {
         {"map " + Path("square.obj") + " -o " + Path("out.obj") + " --scene " + Path("tiny.kvs"),
          "kelvane: " + blameScene},
-        {"map " + Path("huge.obj") + " -o " + Path("out.obj") + " --set Width=0.0001", "kelvane: " + blame},
+        {"map " + Path("huge.obj") + " -o " + Path("out.obj") + " --set Width=0.0001", "kelvane: " + huge},
         {"session " + Path("tiny.ks"), Path("tiny.ks") + ":3: " + blameScene},
-        {"session " + Path("huge.ks"), Path("huge.ks") + ":3: " + blame},
+        {"session " + Path("huge.ks"), Path("huge.ks") + ":1: " + huge},
     };
     for (const auto& [args, says] : cases) {
         SCOPED_TRACE(args);

@@ -1,6 +1,6 @@
-// Snapshots of faces whose checks cannot be drawn go through an SVG renderer: the box tower with
-// one top corner lifted by 1e-4 under "Group all", whose walls project to slivers with checks far
-// larger than the picture, and a quad whose checks are 200,000 times longer than wide.
+// Snapshots go through an SVG renderer: faces whose checks cannot be drawn (nearly degenerate
+// coordinates under "Group all", checks 200,000 times longer than wide) are drawn flat, and
+// coordinates far from 0 (large offsets) give patterns a renderer takes.
 #include "host/session/SvgSnapshot.h"
 #include "support/CommandTest.h"
 #include "support/MeshBuilders.h"
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -21,33 +22,53 @@ protected:
         if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "rsvg-convert is not installed";
     }
-    // Checks that NAME holds finite numbers only, some faces flat in the colour of undrawable
-    // checks, and converts to a PNG.
+    // Checks that NAME holds finite numbers only and converts to a PNG.
     void ExpectRenders(const std::string& name) {
         const std::string svg = Read(name);
-        EXPECT_NE(svg.find("fill=\"#c8913c\""), std::string::npos);
         EXPECT_FALSE(std::regex_search(svg, std::regex("nan|inf", std::regex::icase)));
         const int status =
             std::system(("rsvg-convert " + Path(name) + " -o " + Path("out.png") + " 2> " + Path("rsvg.err")).c_str());
         EXPECT_EQ(status, 0) << Read("rsvg.err");
         EXPECT_EQ(Read("out.png").rfind("\x89PNG", 0), 0u);
     }
+    // The pattern transforms of NAME in order, six numbers each.
+    std::vector<std::vector<double>> Patterns(const std::string& name) {
+        const std::string svg = Read(name);
+        const std::regex matrix("patternTransform=\"matrix\\(([^)]*)\\)\"");
+        std::vector<std::vector<double>> all;
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), matrix); it != std::sregex_iterator(); ++it) {
+            std::istringstream numbers((*it)[1].str());
+            all.emplace_back();
+            for (double v; numbers >> v;) all.back().push_back(v);
+        }
+        return all;
+    }
 };
 
 TEST_F(SnapshotRender, NearlyDegenerateCoordinatesUnderGroupAll) {
+    // The box tower's top edge from (1, 3, 5) to (3, 3, 5) lifted by 1e-4: under "Group all" the
+    // wall below it gets coordinates 1e-4 wide, whose checks are far larger than the picture and
+    // thousands of times longer than wide. It is drawn flat, as the tower's other walls are
+    // (their coordinates lie on lines), and the roofs keep their checks.
     std::ifstream in(std::string(KELVANE_SOURCE_DIR) + "/examples/box_tower.obj");
-    std::stringstream mesh;
+    std::stringstream tower, lifted;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("mtllib", 0) == 0) continue;
-        mesh << (line == "v 1 3 5" ? "v 1 3.0001 5" : line) << '\n';
+        tower << line << '\n';
+        lifted << (line == "v 1 3 5" ? "v 1 3.0001 5" : line == "v 3 3 5" ? "v 3 3.0001 5" : line) << '\n';
     }
-    ASSERT_NE(mesh.str().find("v 1 3.0001 5"), std::string::npos);
-    Write("tilt.obj", mesh.str());
-    Write("s.session", "load " + Path("tilt.obj") + "\nset \"Group all=1\"\nsnapshot " + Path("tilt.svg") + "\n");
+    ASSERT_NE(lifted.str().find("v 3 3.0001 5\nv 1 3.0001 5"), std::string::npos);
+    Write("tower.obj", tower.str());
+    Write("tilt.obj", lifted.str());
+    Write("s.session", "load " + Path("tower.obj") + "\nset \"Group all=1\"\nsnapshot " + Path("tower.svg") +
+                           "\nload " + Path("tilt.obj") + "\nset \"Group all=1\"\nsnapshot " + Path("tilt.svg") + "\n");
     const kvtest::CommandRun run = Kelvane("session " + Path("s.session"));
     ASSERT_EQ(run.status, 0) << run.err;
 
-    EXPECT_NE(Read("tilt.svg").find("xlink:href=\"#checker\""), std::string::npos);  // the roofs keep theirs
+    const std::string svg = Read("tilt.svg");
+    EXPECT_NE(svg.find("fill=\"#c8913c\""), std::string::npos);
+    EXPECT_NE(svg.find("xlink:href=\"#checker\""), std::string::npos);  // the roofs keep theirs
+    EXPECT_EQ(Patterns("tilt.svg").size(), Patterns("tower.svg").size());
     ExpectRenders("tilt.svg");
 }
 
@@ -69,7 +90,56 @@ TEST_F(SnapshotRender, SliverChecks) {
     s.camera.fovDegrees = 30;
     s.mesh = &mesh;
     Write("sliver.svg", kvhost::BuildSnapshotSvg(s));
+    EXPECT_NE(Read("sliver.svg").find("fill=\"#c8913c\""), std::string::npos);
     ExpectRenders("sliver.svg");
+}
+
+// Large offsets put the coordinates far from 0: each pattern's origin is moved by whole repeats
+// to near its face, so that the snapshot renders, and an offset of whole repeats ("Edge" offsets
+// of 2 per repeat) draws the same checks as none.
+TEST_F(SnapshotRender, LargeOffsets) {
+    // A bumpy 4 by 3 grid of quads.
+    std::string obj;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 4; ++i)
+            obj += "v " + std::to_string(i * 1.5) + " " + std::to_string(j * 1.2) + " " +
+                   std::to_string(0.4 * ((i * i + j) % 3)) + "\n";
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int a = j * 5 + i + 1;
+            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 6) + " " +
+                   std::to_string(a + 5) + "\n";
+        }
+    Write("grid.obj", obj);
+    struct Case {
+        int type;  // "Transform type"
+        const char* offset;
+        const char* tiles;
+        const char* angle;
+        bool wholeRepeats;
+    };
+    const Case cases[] = {
+        {0, "200", "1", "0", true},   {0, "200", "3", "33", true}, {1, "200", "3", "33", false},
+        {0, "1e4", "1", "0", false},  {1, "1e4", "2.5", "-60", false},
+        {0, "1e7", "3", "33", false}, {1, "1e7", "1", "33", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + ", UOffset " + c.offset + ", UTile " + c.tiles +
+                     ", Angle " + c.angle);
+        Write("s.session", "load " + Path("grid.obj") + "\nset \"Transform type=" + std::to_string(c.type) +
+                               "\"\nset UTile=" + c.tiles + "\nset Angle=" + c.angle + "\nsnapshot " + Path("none.svg") +
+                               "\nset UOffset=" + c.offset + "\nsnapshot " + Path("far.svg") + "\n");
+        const kvtest::CommandRun run = Kelvane("session " + Path("s.session"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto far = Patterns("far.svg");
+        EXPECT_GE(far.size(), 8u);  // most faces keep their checks
+        ExpectRenders("far.svg");
+        if (!c.wholeRepeats) continue;
+        const auto none = Patterns("none.svg");
+        ASSERT_EQ(far.size(), none.size());
+        for (std::size_t i = 0; i < far.size(); ++i)
+            for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(far[i].at(k), none[i].at(k), 0.02) << i << ' ' << k;
+    }
 }
 
 }  // namespace
