@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <new>
 #include <iostream>
+#include <vector>
 
 using kvhost::HostError;
 
@@ -127,14 +129,96 @@ int WholeNumber(const std::string& option, const std::string& text, const std::s
     return static_cast<int>(v);
 }
 
+// The words of the command line as the parser will read them. "--" ends the options: the words
+// after it are operands (file names, whatever they look like). Each option given is recorded as
+// the user typed it, with its value, so that messages name it as written ("-o", not "--output").
+struct CommandLine {
+    struct Given {
+        std::string name;   // the parser's name for the option ("--output")
+        std::string typed;  // as typed ("-o")
+        std::string value;  // empty for a switch
+    };
+    std::vector<std::string> words;     // for the parser: the command and the options with their values
+    std::vector<std::string> operands;  // after "--"
+    CLI::App* command = nullptr;        // the command named, if any
+    std::vector<Given> given;           // in the order given
+
+    // The option as the user typed its n-th use (from 0), or its own name when it was not given so.
+    std::string Typed(const std::string& name, std::size_t n) const {
+        for (const Given& g : given)
+            if (g.name == name && n-- == 0) return g.typed;
+        return name;
+    }
+    std::size_t Uses(const std::string& name) const {
+        return static_cast<std::size_t>(
+            std::count_if(given.begin(), given.end(), [&](const Given& g) { return g.name == name; }));
+    }
+};
+
+// Reads the words as the parser does: an option that takes a value takes the word after it
+// whatever it looks like (`-o --` names the file "--"), unless the value is joined to it
+// (`--output=o.obj`, `-oo.obj`); the first word that names a command (before "--" or right after
+// it) starts that command's options.
+CommandLine ScanCommandLine(CLI::App& app, const std::vector<CLI::App*>& commands, int argc, char** argv) {
+    CommandLine line;
+    CLI::App* in = &app;
+    const auto commandNamed = [&](const std::string& word) -> CLI::App* {
+        for (CLI::App* c : commands)
+            if (c->get_name() == word) return c;
+        return nullptr;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            int first = i + 1;
+            if (in == &app && first < argc)
+                if (CLI::App* c = commandNamed(argv[first])) {
+                    line.words.push_back(argv[first++]);
+                    line.command = c;
+                }
+            line.operands.assign(argv + first, argv + argc);
+            break;
+        }
+        line.words.push_back(word);
+        if (in == &app)
+            if (CLI::App* c = commandNamed(word)) {
+                in = line.command = c;
+                continue;
+            }
+        std::string name, joined;
+        if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
+            const size_t eq = word.find('=');
+            name = word.substr(0, eq);
+            if (eq != std::string::npos) joined = word.substr(eq + 1);
+        } else if (word.size() >= 2 && word[0] == '-') {
+            name = word.substr(0, 2);
+            joined = word.substr(2);
+        }
+        const CLI::Option* opt = name.empty() ? nullptr : in->get_option_no_throw(name);
+        if (!opt) continue;
+        CommandLine::Given g{opt->get_name(), name, joined};
+        const bool takesValue = std::min(opt->get_type_size_min(), opt->get_items_expected_min()) > 0 &&
+                                opt->get_items_expected_max() > 0;
+        if (takesValue && joined.empty() && i + 1 < argc) {
+            g.value = argv[++i];
+            line.words.push_back(g.value);
+        }
+        line.given.push_back(std::move(g));
+    }
+    return line;
+}
+
 // The parser's refusals in the form of the others: `kelvane: OPTION: what is wrong`. The parser
 // names the option before a colon; what follows is its own wording, not shown.
-std::string ParserMessage(const CLI::ParseError& e) {
+std::string ParserMessage(const CLI::ParseError& e, const CommandLine& line) {
     const std::string text = e.what();
     const std::string name = text.substr(0, text.find(':'));
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        if (text.find("missing") != std::string::npos) return name + ": a value is missing";
-        if (text.find("received") != std::string::npos) return name + ": given more than once; it takes one value";
+        // Named as typed: the use that lacks its value is the last, the one too many the second.
+        if (text.find("missing") != std::string::npos)
+            return line.Typed(name, std::max<std::size_t>(line.Uses(name), 1) - 1) + ": a value is missing";
+        if (text.find("received") != std::string::npos)
+            return line.Typed(name, 1) + ": given more than once; it takes one value";
     }
     // Every value is taken as text and converted afterwards, so only a switch given a value
     // (`--json=x`) fails to convert: "Could not convert: NAME = VALUE".
@@ -147,18 +231,18 @@ std::string ParserMessage(const CLI::ParseError& e) {
         }
     }
     // Required options and arguments: the parser's "NAME is required" already reads so.
-    std::string line = text;
-    for (char& c : line)
+    std::string message = text;
+    for (char& c : message)
         if (c == '\n') c = ' ';
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
+    while (!message.empty() && message.back() == ' ') message.pop_back();
+    return message;
 }
 
 // Arguments the parser did not take (with extras allowed): an unknown option or one argument
-// too many.
-void RefuseExtras(const CLI::App& cmd, const std::string& what) {
-    for (const std::string& a : cmd.remaining()) {
-        if (a.size() > 1 && a[0] == '-')
+// too many. Operands after "--" are never options.
+void RefuseExtras(const std::vector<std::string>& words, const std::string& what, bool operands = false) {
+    for (const std::string& a : words) {
+        if (!operands && a.size() > 1 && a[0] == '-')
             throw HostError(HostError::Usage, kvhost::ClipText(a) + ": unknown option (see kelvane --help)");
         throw HostError(HostError::Usage, kvhost::ClipText(a) + ": " + what + " (see kelvane --help)");
     }
@@ -253,16 +337,37 @@ int main(int argc, char** argv) {
     editCmd->add_option("--size", editSize, "Window size WxH in pixels (default 1100x720)");
     editCmd->add_option("--plugin", plugin, "Plug-in module to load");
 
+    const std::vector<CLI::App*> commands = {mapCmd, paramsCmd, infoCmd, sessionCmd, editCmd};
+    CommandLine line = ScanCommandLine(app, commands, argc, argv);
+    // The argument of a command may come as the first operand after "--".
+    CLI::Option* const argument = line.command == mapCmd       ? mapCmd->get_option("input")
+                                  : line.command == sessionCmd ? sessionCmd->get_option("script")
+                                  : line.command == editCmd    ? editCmd->get_option("mesh")
+                                                               : nullptr;
+    if (argument && !line.operands.empty()) argument->required(false);
     try {
-        app.parse(argc, argv);
+        // The parser takes the words last first.
+        std::vector<std::string> words(line.words.rbegin(), line.words.rend());
+        app.parse(words);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         // One line with the command's prefix, as every other error.
-        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", ParserMessage(e).c_str());
+        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", ParserMessage(e, line).c_str());
         return kUsage;
+    }
+    // The arguments of the commands, as the parser or the first operand gave them.
+    std::string* const argumentValue = line.command == mapCmd       ? &map.input
+                                       : line.command == sessionCmd ? &sessionScript
+                                       : line.command == editCmd    ? &editMesh
+                                                                    : nullptr;
+    bool argumentGiven = argument && argument->count() > 0;
+    if (argument && !argumentGiven && !line.operands.empty()) {
+        *argumentValue = line.operands.front();
+        line.operands.erase(line.operands.begin());
+        argumentGiven = true;
     }
 
     kvhost::SetUpProcessMemory(*sessionCmd || *editCmd ? kvhost::MemoryUse::Editing : kvhost::MemoryUse::OneRun);
@@ -275,15 +380,37 @@ int main(int argc, char** argv) {
         return pluginPath;
     };
     try {
-        RefuseExtras(app, "unknown command: expected map, params, info, session or edit");
-        if (app.get_subcommands().empty())
-            throw HostError(HostError::Usage, "a command is required: map, params, info, session or edit (see kelvane --help)");
-        for (const CLI::App* cmd : {mapCmd, paramsCmd, infoCmd, sessionCmd, editCmd})
-            if (*cmd)
-                RefuseExtras(*cmd, "unexpected argument (" + cmd->get_name() + " takes " +
-                                       (cmd == paramsCmd || cmd == infoCmd ? "no arguments"
-                                        : cmd == sessionCmd                ? "one script"
-                                                                           : "one mesh") + ")");
+        const std::string noCommand = "unknown command: expected map, params, info, session or edit";
+        RefuseExtras(app.remaining(), noCommand);
+        if (app.get_subcommands().empty()) {
+            RefuseExtras(line.operands, noCommand, true);
+            throw HostError(HostError::Usage,
+                            "a command is required: map, params, info, session or edit (see kelvane --help)");
+        }
+        for (const CLI::App* cmd : commands)
+            if (*cmd) {
+                const std::string what = "unexpected argument (" + cmd->get_name() + " takes " +
+                                         (cmd == paramsCmd || cmd == infoCmd ? "no arguments"
+                                          : cmd == sessionCmd                ? "one script"
+                                                                             : "one mesh") + ")";
+                RefuseExtras(cmd->remaining(), what);
+                RefuseExtras(line.operands, what, true);
+            }
+        // An empty file name names no file: a usage error, whichever option or argument it is.
+        for (const CommandLine::Given& g : line.given)
+            if (g.value.empty() && (g.name == "--output" || g.name == "--report" || g.name == "--scene" ||
+                                    g.name == "--save-scene" || g.name == "--plugin" || g.name == "--script" ||
+                                    g.name == "--screenshot"))
+                throw HostError(HostError::Usage, g.typed + ": the file name is empty");
+        if (argumentGiven && argumentValue->empty())
+            throw HostError(HostError::Usage, line.command->get_name() +
+                                                  (line.command == mapCmd       ? " IN"
+                                                   : line.command == sessionCmd ? " SCRIPT"
+                                                                                : " MESH") +
+                                                  ": the file name is empty");
+        if (*editCmd && editScript == "-")
+            throw HostError(HostError::Usage,
+                            "--script -: the window reads its script from a file, not from standard input");
         if (*paramsCmd) return PrintParams(pluginPath, paramsJson);
         if (*infoCmd) return PrintInfo(pluginPath, infoJson);
         if (*sessionCmd) return kvhost::PlaySessionFile(sessionScript, pluginPath, std::cerr);

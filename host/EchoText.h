@@ -2,16 +2,46 @@
 // words an index that is not in the mesh the same way everywhere.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace kvhost {
 
-// The first 40 bytes of s, followed by "..." when s is longer; control bytes shown as '?'.
+// The length of the well-formed UTF-8 sequence that starts s (2 to 4 bytes), or 0 when s does not
+// start with one (an ASCII byte, a stray or overlong byte, a surrogate, a sequence cut short).
+inline std::size_t Utf8SequenceLength(std::string_view s) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.empty()) return 0;
+    const unsigned char c = at(0);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    if (n == 0 || s.size() < n || at(1) < lo || at(1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+    return n;
+}
+
+// The first 40 bytes of s, followed by "..." when s is longer; control bytes shown as '?'. A cut
+// never splits a well-formed UTF-8 character: one that would cross the 40th byte is left out whole.
+// Bytes that are not UTF-8 are cut at 40 all the same.
 inline std::string ClipText(std::string_view s) {
     constexpr std::size_t kMax = 40;
+    std::size_t keep = std::min(s.size(), kMax);
+    if (s.size() > kMax)
+        for (std::size_t i = 0; i < kMax;) {
+            const std::size_t n = Utf8SequenceLength(s.substr(i));
+            if (n > 0 && i + n > kMax) {
+                keep = i;
+                break;
+            }
+            i += n > 0 ? n : 1;
+        }
     std::string out;
-    for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
+    for (std::size_t i = 0; i < keep; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }

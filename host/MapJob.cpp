@@ -10,6 +10,7 @@
 #include "host/EchoText.h"
 #include "host/Scene.h"
 #include "host/SceneFile.h"
+#include "host/UnmappedChannel.h"
 #include "sdk/Material.h"
 #include "shell/KelvaneInterface.h"
 
@@ -235,9 +236,7 @@ MapResult RunMap(const MapOptions& o) {
         result.warnings.push_back("--select-faces: at object level (--level object, the default) every face is "
                                   "mapped, so the face selection does nothing; it limits the faces at vertex, edge "
                                   "or face level");
-    int selectedFaces = 0;
-    for (const MNFace& f : mesh.f)
-        if (!f.GetFlag(MN_DEAD) && (level == MNM_SL_OBJECT || f.GetFlag(MN_SEL))) ++selectedFaces;
+    const int selectedFaces = SelectedFaceCount(mesh);
     scene.SetMesh(std::move(mesh));
     scene.Node()->SetMtl(BuildSceneMaterial(doc));
 
@@ -280,7 +279,8 @@ MapResult RunMap(const MapOptions& o) {
         if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     }
     const ParamDef* mapCh = block->GetDesc()->FindParamByName("MapCh");
-    result.channel = o.channel ? *o.channel : (mapCh ? block->GetInt(mapCh->id, t) : 1);
+    const int mapChannel = mapCh ? block->GetInt(mapCh->id, t) : 1;
+    result.channel = o.channel ? *o.channel : mapChannel;
 
     // The faces the evaluation works on: the selected ones (all at object level) and the picked ones.
     int working = selectedFaces;
@@ -296,10 +296,11 @@ MapResult RunMap(const MapOptions& o) {
         rewrite = PrepareObjText(doc, out->GetMesh(), result.channel, o.output);
     } catch (const NonFiniteCoordinates& e) {
         throw HostError(HostError::BadInput, e.Blaming(o.scenePath));
-    } catch (const MeshFileError&) {
-        if (working == 0)
-            throw HostError(HostError::BadInput, nothingMapped + " (--select-faces or --pick-face give faces)");
-        throw;
+    } catch (const ChannelWithoutCoordinates&) {
+        // What left the faces without coordinates, not OUT.
+        const ChannelWritten written{result.channel, o.channel.has_value(), mapChannel, o.scenePath, o.level, working,
+                                     ChannelCoversFaces(out->GetMesh(), 1)};
+        throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::MapCommand));
     }
     OutputFiles outputs;
     outputs.Add(o.output, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, out->GetMesh(), rewrite, sink); });

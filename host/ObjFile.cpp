@@ -27,6 +27,9 @@ std::string NonFiniteText(int face, int channel, const std::string& scenePath) {
 MeshFileError::MeshFileError(std::string f, int l, std::string m)
     : std::runtime_error(Where(f, l, m)), file(std::move(f)), line(l), message(std::move(m)) {}
 
+ChannelWithoutCoordinates::ChannelWithoutCoordinates(std::string outPath, int ch)
+    : MeshFileError(std::move(outPath), 0, "channel " + std::to_string(ch) + " holds no coordinates"), channel(ch) {}
+
 NonFiniteCoordinates::NonFiniteCoordinates(int f, int ch)
     : std::runtime_error(NonFiniteText(f, ch, "")), face(f), channel(ch) {}
 

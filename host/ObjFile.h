@@ -36,6 +36,14 @@ public:
     int face, channel;
 };
 
+// A channel to be written that does not give every live face coordinates. Whatever left it so (the
+// parameters, the selection, the channel asked for) is for the caller to say; what() names outPath.
+class ChannelWithoutCoordinates : public MeshFileError {
+public:
+    ChannelWithoutCoordinates(std::string outPath, int channel);
+    int channel;
+};
+
 // One corner of a face line as written: the token ("7", "7/3", "7//2", "7/3/2") and where it
 // starts in the line.
 struct ObjCorner {
@@ -157,8 +165,9 @@ ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileB
 // The text of doc rewritten with the coordinates of `channel` in result as the texture
 // coordinates. result must have doc.mesh's faces in the same order (dead faces are left out).
 // Every kept line keeps its line end; a rewritten face line keeps the end of its line; new `vt`
-// lines take the end of the first `vt` line, else of the first line. Throws MeshFileError naming
-// outPath when the channel does not give every live face coordinates, NonFiniteCoordinates when a
+// lines take the end of the first `vt` line, else of the first line. Throws
+// ChannelWithoutCoordinates when the channel does not give every live face coordinates, another
+// MeshFileError naming outPath when result does not match doc, NonFiniteCoordinates when a
 // coordinate is not a finite number.
 std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
 

@@ -266,9 +266,9 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
     if (result.FNum() != numFaces)
         fail("the mesh has " + std::to_string(result.FNum()) + " faces but " + doc.path + " has " +
              std::to_string(numFaces));
-    const std::string noData = "channel " + std::to_string(channel) + " holds no coordinates";
+    const auto noData = [&] { throw ChannelWithoutCoordinates(outPath, channel); };
     const MNMap* map = result.M(channel);
-    if (!map) fail(noData);
+    if (!map) noData();
 
     // The distinct coordinates the written faces use, numbered in order of first use, and the
     // number of each corner of each written face, face after face.
@@ -288,7 +288,7 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
         if (face.deg != doc.faces.Corners(static_cast<std::size_t>(i)))
             fail("face " + std::to_string(i) + " has " + std::to_string(face.deg) + " corners in the mesh but " +
                  std::to_string(doc.faces.Corners(static_cast<std::size_t>(i))) + " in " + doc.path);
-        if (i >= map->FNum()) fail(noData);
+        if (i >= map->FNum()) noData();
         // Memory is asked for ahead of its use, as the map vertices of a face may lie anywhere:
         // the coordinates of a face further ahead, and the searches of a face a few ahead when
         // the table is too large to stay in the caches (its coordinates were asked for before).
@@ -300,7 +300,7 @@ ObjRewrite PrepareObjText(const ObjDocument& doc, const MNMesh& result, int chan
                 if (t >= 0 && t < map->VNum())
                     if (const int* slot = numbers.Start(map->v[t])) __builtin_prefetch(slot);
         const MNMapFace& mf = map->f[i];
-        if (mf.deg != face.deg || static_cast<int>(mf.tv.size()) != face.deg) fail(noData);
+        if (mf.deg != face.deg || static_cast<int>(mf.tv.size()) != face.deg) noData();
         for (std::size_t c = 0; c < mf.tv.size(); ++c) {
             const int t = mf.tv[c];
             if (t < 0 || t >= map->VNum())

@@ -79,6 +79,12 @@ public:
         return v;
     }
     std::string Text(const std::string& what) { return Next(what).text; }
+    // A file name: `""` names no file.
+    std::string File() {
+        std::string path = Text("a file");
+        if (path.empty()) Fail("the file name is empty");
+        return path;
+    }
     const ScriptWord& Last() const { return w_[i_ - 1]; }
     void End() const {
         if (More()) Fail("unexpected \"" + ClipText(Peek().text) + "\"");
@@ -252,7 +258,7 @@ using Reader = std::function<void(Words&, ScriptCommand&)>;
 const std::map<std::string, Reader>& Readers() {
     static const std::map<std::string, Reader> readers = [] {
         std::map<std::string, Reader> r;
-        const auto pathOnly = [](Words& w, ScriptCommand& c) { c.path = w.Text("a file"); };
+        const auto pathOnly = [](Words& w, ScriptCommand& c) { c.path = w.File(); };
         for (const char* n : {"load", "scene", "save-scene", "report"}) r[n] = pathOnly;
         r["set"] = [](Words& w, ScriptCommand& c) {
             const std::string s = w.Text("NAME=VALUE");
@@ -342,14 +348,14 @@ const std::map<std::string, Reader>& Readers() {
             Options(w, c, true, false, false);
         };
         r["save"] = [](Words& w, ScriptCommand& c) {
-            c.path = w.Text("a file");
+            c.path = w.File();
             if (w.PeekIs("channel")) {
                 w.Next("");
                 c.channel = w.IntIn("channel", 1, 99);
             }
         };
         r["snapshot"] = [](Words& w, ScriptCommand& c) {
-            c.path = w.Text("a file");
+            c.path = w.File();
             Options(w, c, false, true, false);
         };
         r["expect"] = Expect;

@@ -6,12 +6,14 @@
 #include "host/HostError.h"
 #include "host/ParamValues.h"
 #include "host/SceneFile.h"
+#include "host/UnmappedChannel.h"
 #include "host/session/ExpectCheck.h"
 #include "host/session/MeshScene.h"
 #include "host/session/ScriptError.h"
 #include "host/session/SessionReport.h"
 #include "host/session/SvgSnapshot.h"
 #include "sdk/Windows.h"
+#include "shell/KelvaneInterface.h"
 
 #include <cmath>
 
@@ -242,7 +244,24 @@ void SessionRunner::Output(const ScriptCommand& c) {
     PolyObject* out = scene_->Evaluate();
     if (!out) throw HostError(HostError::BadInput, "the evaluation produced no poly object");
     if (c.name == "save") {
-        WriteObj(doc_, out->GetMesh(), c.channel ? *c.channel : EvaluatedChannel(), c.path);
+        const int mapChannel = EvaluatedChannel();
+        const int channel = c.channel ? *c.channel : mapChannel;
+        try {
+            WriteObj(doc_, out->GetMesh(), channel, c.path);
+        } catch (const ChannelWithoutCoordinates&) {
+            // What left the faces without coordinates, not the file named.
+            ChannelWritten written{channel, c.channel.has_value(), mapChannel, sceneFile_, "", -1,
+                                   ChannelCoversFaces(out->GetMesh(), 1)};
+            if (!rt.Collapsed()) {
+                const MNMesh& in = scene_->BaseObject()->GetMesh();
+                written.level = SelectionLevelName(in.selLevel);
+                written.workingFaces = SelectedFaceCount(in);
+                if (IKelvane* kv = GetKelvaneInterface(scene_->Mod()))
+                    for (int f : kv->GetPickedFaces())
+                        if (f >= 0 && f < in.FNum()) ++written.workingFaces;
+            }
+            throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::Session));
+        }
         return;
     }
     const int vp = c.viewport >= 0 ? c.viewport : rt.ActiveViewport();

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 
 using CliRun = kvtest::CommandRun;
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string U32(std::uint32_t v) {
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+}
 
 class CliTest : public kvtest::CommandTest {
 protected:
@@ -247,6 +262,39 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {"frobnicate", "kelvane: frobnicate: unknown command: expected map, params, info, session or edit (see kelvane --help)\n"},
         {"session a.ks b.ks", "kelvane: b.ks: unexpected argument (session takes one script) (see kelvane --help)\n"},
         {"params --json=x", "kelvane: --json x: --json is a switch and takes no value (see kelvane --help)\n"},
+        // An option is named as the user typed the use that is wrong.
+        {map + "-o " + Path("b.obj"), "kelvane: -o: given more than once; it takes one value (see kelvane --help)\n"},
+        {"map " + in + " --output " + Path("out.obj") + " -o" + Path("b.obj"),
+         "kelvane: -o: given more than once; it takes one value (see kelvane --help)\n"},
+        {map + "--output=" + Path("b.obj"),
+         "kelvane: --output: given more than once; it takes one value (see kelvane --help)\n"},
+        {"map " + in + " -o", "kelvane: -o: a value is missing (see kelvane --help)\n"},
+        // An empty file name names no file, wherever it is given.
+        {"map " + in + " -o \"\"", "kelvane: -o: the file name is empty\n"},
+        {map + "--report \"\"", "kelvane: --report: the file name is empty\n"},
+        {map + "--scene \"\"", "kelvane: --scene: the file name is empty\n"},
+        {map + "--save-scene \"\"", "kelvane: --save-scene: the file name is empty\n"},
+        {map + "--plugin \"\"", "kelvane: --plugin: the file name is empty\n"},
+        {"--plugin \"\" params", "kelvane: --plugin: the file name is empty\n"},
+        {"map \"\"" + out, "kelvane: map IN: the file name is empty\n"},
+        {"map" + out + " -- \"\"", "kelvane: map IN: the file name is empty\n"},
+        {"session \"\"", "kelvane: session SCRIPT: the file name is empty\n"},
+        {"edit \"\"", "kelvane: edit MESH: the file name is empty\n"},
+        {"edit --script \"\"", "kelvane: --script: the file name is empty\n"},
+        {"edit --screenshot \"\"", "kelvane: --screenshot: the file name is empty\n"},
+        {"edit --script -", "kelvane: --script -: the window reads its script from a file, not from standard input\n"},
+        // After "--" every word is an argument, however it looks.
+        {map + "-- --report", "kelvane: --report: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
+        {"params -- x", "kelvane: x: unexpected argument (params takes no arguments) (see kelvane --help)\n"},
+        {"-- frobnicate",
+         "kelvane: frobnicate: unknown command: expected map, params, info, session or edit (see kelvane --help)\n"},
+        // Echoed text is cut at 40 bytes, never inside a UTF-8 character; other bytes at 40 as they come.
+        {map + "--level" + Repeat("\xC3\xA9", 30),
+         "kelvane: --level" + Repeat("\xC3\xA9", 16) + "...: unknown option (see kelvane --help)\n"},
+        {map + "--channel 1" + Repeat("\xF0\x9F\x98\x80", 12),
+         "kelvane: --channel 1" + Repeat("\xF0\x9F\x98\x80", 9) + "...: not a whole number\n"},
+        {map + "--level " + std::string(50, '\xFF'),
+         "kelvane: --level " + std::string(40, '\xFF') + "...: expected object, vertex, edge or face\n"},
     };
     for (const Case& c : refused) {
         fs::remove(Path("out.obj"));
@@ -305,6 +353,100 @@ TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
             }
         }
     }
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+    // Relative names that look like options, run from the test's folder.
+    const auto run = [&](const std::string& args) {
+        CliRun r;
+        const std::string cmd = "cd " + Path("") + " && " + KELVANE_CLI_PATH + " " + args + " > stdout 2> stderr";
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = Read("stderr");
+        return r;
+    };
+    const std::string mesh = Read("in.obj");
+    Write("-in.obj", mesh);
+    Write("-s.session", "load -in.obj\nsave out2.obj\n");
+
+    CliRun r = run("map -o out.obj -- -in.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("out.obj").find("vt "), std::string::npos);
+    EXPECT_EQ(Read("-in.obj"), mesh);
+    r = run("session -- -s.session");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("out2.obj").find("vt "), std::string::npos);
+    // Before the command, "--" ends kelvane's own options: the command follows it.
+    fs::remove(Path("out2.obj"));
+    r = run("-- session -s.session");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(Path("out2.obj")));
+    // An option that takes a value takes the word after it, "--" included.
+    r = run("map -o -- in.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("--").find("vt "), std::string::npos);
+}
+
+TEST_F(CliTest, NothingMappedSaysWhatCausedItInMapAndSessions) {
+    // A scene whose only value is "MapCh" 0: outside its range, which a scene keeps.
+    Write("mapch0.kvs", std::string("KELVANE-SCENE\0", 14) + U32(1) + U32(1) + std::string("\x10\x00\x01", 3) + U32(0) +
+                            U32(0));
+    // A quad with coordinates of its own; in.obj has none.
+    Write("vt.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 0.5 0\nvt 0.5 0.5\nvt 0 0.5\nf 1/1 2/2 3/3 4/4\n");
+    const std::string scene = Path("mapch0.kvs"), noVt = Path("in.obj"), vt = Path("vt.obj");
+    const std::string mapCh0 = "nothing was mapped: \"MapCh\" is 0 (set by the scene " + scene + ")";
+    struct Case {
+        const char* name;
+        std::string args;   // map IN ...
+        std::string lines;  // the same as a session: the lines before `save`, and `save`'s channel
+        std::string message;  // map's; a session's differs where map names its own option
+        std::string sessionMessage;
+    };
+    const Case cases[] = {
+        {"MapCh 0, no coordinates of its own", noVt + " --scene " + scene, "load " + noVt + "\nscene " + scene + "\n|",
+         mapCh0 + ", and the mesh has no texture coordinates of its own", ""},
+        {"MapCh 0 on a mesh with coordinates", vt + " --scene " + scene, "load " + vt + "\nscene " + scene + "\n|",
+         mapCh0 + "; --channel 1 writes the mesh's own coordinates",
+         mapCh0 + "; `save` with `channel 1` writes the mesh's own coordinates"},
+        {"nothing selected at face level", noVt + " --level face", "load " + noVt + "\nlevel face\n|",
+         "nothing was mapped: no face is selected at face level (--select-faces or --pick-face give faces)",
+         "nothing was mapped: no face is selected at face level"},
+        {"a channel that is not mapped and holds nothing", noVt + " --set MapCh=3 --channel 2",
+         "load " + noVt + "\nset MapCh=3\n| channel 2",
+         "--channel 2: the mesh has no texture coordinates of its own on that channel (the evaluation maps channel 3, "
+         "\"MapCh\")",
+         "channel 2: the mesh has no texture coordinates of its own on that channel (the evaluation maps channel 3, "
+         "\"MapCh\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("out.obj", "keep me\n");
+        CliRun r = Kelvane("map " + c.args + " -o " + Path("out.obj"));
+        EXPECT_EQ(r.status, 1);
+        // The cause is the last line, and OUT is not blamed for it.
+        const std::string last = "kelvane: " + c.message + "\n";
+        EXPECT_TRUE(r.err.size() >= last.size() && r.err.compare(r.err.size() - last.size(), last.size(), last) == 0)
+            << r.err;
+        EXPECT_EQ(r.err.find("out.obj"), std::string::npos) << r.err;
+        EXPECT_EQ(Read("out.obj"), "keep me\n");
+
+        const std::size_t bar = c.lines.find('|');
+        Write("s.session", c.lines.substr(0, bar) + "save " + Path("out.obj") + c.lines.substr(bar + 1) + "\n");
+        r = Kelvane("session " + Path("s.session"));
+        EXPECT_EQ(r.status, 1);
+        const std::string saveLine = std::to_string(std::count(c.lines.begin(), c.lines.end(), '\n') + 1);
+        const std::string said = Path("s.session") + ":" + saveLine + ": " +
+                                 (c.sessionMessage.empty() ? c.message : c.sessionMessage) + "\n";
+        EXPECT_TRUE(r.err.size() >= said.size() && r.err.compare(r.err.size() - said.size(), said.size(), said) == 0)
+            << r.err;
+        EXPECT_EQ(Read("out.obj"), "keep me\n");
+    }
+    // The way out each message gives works.
+    CliRun r = Kelvane("map " + vt + " --scene " + scene + " --channel 1 -o " + Path("out.obj"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    Write("s.session", "load " + vt + "\nscene " + scene + "\nsave " + Path("out.obj") + " channel 1\n");
+    r = Kelvane("session " + Path("s.session"));
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -241,7 +241,9 @@ TEST(ObjRewriteGolden, OutputsAndReportsStayByteIdentical) {
          "b92f830a73a0e729 73ef61518754c6e1", "70a61ab6ba40cf7f 85001b0d2627e88c",
          "b6fcabd521258204 e259f6897398e478"},
         // bom-crlf
-        {"10e89d439eebcddc e8e9a4be487f2f66", "{DIR}out.obj: channel 1 holds no coordinates",
+        {"10e89d439eebcddc e8e9a4be487f2f66",
+         "--channel 1: the mesh has no texture coordinates of its own on that channel, and nothing was mapped: "
+         "\"MapCh\" is 0 (set by the scene {DIR}nopass.kvs)",
          "f5dc13428192c7e4 720747fe296a5c27", "9505221856398c79 38e246c3dccf102f",
          "04155f37ce527290 5ff70f019772e326", "f94cccff133c5511 6a2dcd4fd55aaacd",
          "0c2a4aa67bd68ed2 a25ba7c50a9c1453"},
@@ -266,17 +268,23 @@ TEST(ObjRewriteGolden, OutputsAndReportsStayByteIdentical) {
          "7dfacd71db574456 c4c5ebfbf9e1e89b", "d1e609b680f34b50 22ee1040f5db30c6",
          "248c6337219e1ada b6f7fca9f10af326"},
         // box_tower
-        {"98a2581692f14eae 343f1c1e07202716", "{DIR}out.obj: channel 1 holds no coordinates",
+        {"98a2581692f14eae 343f1c1e07202716",
+         "--channel 1: the mesh has no texture coordinates of its own on that channel, and nothing was mapped: "
+         "\"MapCh\" is 0 (set by the scene {DIR}nopass.kvs)",
          "3b98eaa7f16fdf0c e7abcf63002d6597", "f317a402bba3a73c ac597b58380df495",
          "8f7ee047c7817919 db5906db7de83416", "59c684bbafb44611 ab01e3f52f65ce20",
          "7c734d5cf697947e 8ef0bb8bfc050ec3"},
         // cylinder_caps
-        {"170169a28162dafb ad462ef74e4dd005", "{DIR}out.obj: channel 1 holds no coordinates",
+        {"170169a28162dafb ad462ef74e4dd005",
+         "--channel 1: the mesh has no texture coordinates of its own on that channel, and nothing was mapped: "
+         "\"MapCh\" is 0 (set by the scene {DIR}nopass.kvs)",
          "bd16d08b77853767 6e97d9725ad8b6da", "218af29c6d4ac012 f1b7a01e1c444138",
          "2c2678af99f38c21 2c969817ff4ba211", "1ad36809ed2e413a 02a98e47227a24d5",
          "e979827c1e3540fc 9904dc3ac3343ea8"},
         // folded_strip
-        {"5243c421ecc04d38 28a26142a3877ebc", "{DIR}out.obj: channel 1 holds no coordinates",
+        {"5243c421ecc04d38 28a26142a3877ebc",
+         "--channel 1: the mesh has no texture coordinates of its own on that channel, and nothing was mapped: "
+         "\"MapCh\" is 0 (set by the scene {DIR}nopass.kvs)",
          "c7b2a16157d7eb13 069c424893883c91", "761ac783c513165d 362d9337f29ab2b3",
          "b8f7d7f614ed4045 62e8dd21235025dc", "5be0cfc35c6fab4e ed50da235c06b92b",
          "2c293aeff9f820f9 f84050a0ffd49355"},

@@ -139,6 +139,13 @@ TEST(ScriptReader, BadLinesSayWhatIsWrong) {
         {"spin general 1001 wide", "spin: expected a value, not \"wide\""},
         {"tool chains 1 \"2\"", "tool: expected a button id, not \"2\""},
         {"save out.obj channel 0", "save: channel 0 is outside 1 to 99"},
+        // An empty file name names no file, in every line that takes one.
+        {"load \"\"", "load: the file name is empty"},
+        {"scene \"\"", "scene: the file name is empty"},
+        {"save \"\" channel 2", "save: the file name is empty"},
+        {"save-scene \"\"", "save-scene: the file name is empty"},
+        {"report \"\"", "report: the file name is empty"},
+        {"snapshot \"\" in 1", "snapshot: the file name is empty"},
         {"expect a.b = 1", "expect: expected ==, != or ~=, not \"=\""},
         {"expect a.b == arrow", "expect: \"arrow\" is not a JSON value (quote a string: \"arrow\")"},
         {"expect a.b ~= \"1\" 0.1", "expect: ~= compares numbers, not \"1\""},
