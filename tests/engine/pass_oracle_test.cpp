@@ -226,8 +226,10 @@ std::string ChainText(const ChainList& l) {
     std::string out;
     for (const Chain* c : l.chains) {
         out += "chain " + std::to_string(c->flags) + ":";
-        for (const ChainElement* e : c->elements)
-            out += " " + std::to_string(e->face) + "/" + std::to_string(e->edge) + "/" + std::to_string(e->vertex);
+        for (const ChainElement* e : c->elements) {
+            out += ' ';
+            out += std::to_string(e->face) + "/" + std::to_string(e->edge) + "/" + std::to_string(e->vertex);
+        }
         out += "\n";
     }
     return out;

@@ -35,7 +35,8 @@ TEST_F(ChainDrawingMatch, ClicksOnFaceCentresDrawWhatMapChainDraws) {
     for (const auto& path : paths) {
         std::string list, clicks;
         for (size_t k = 0; k < path.size(); ++k) {
-            list += (k ? "," : "") + std::to_string(path[k]);
+            if (k) list += ',';
+            list += std::to_string(path[k]);
             clicks += (k + 1 < path.size() ? "click face " : "dblclick face ") + std::to_string(path[k]) + "\n";
         }
         const kvtest::CommandRun map = Kelvane("map " + Path("skew_grid.obj") + " -o " + Path("out.obj") + " --chain " + list +

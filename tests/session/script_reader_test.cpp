@@ -46,7 +46,7 @@ TEST(ScriptReader, ReadsEveryFormOfLine) {
          [](ScriptCommand& c) { c.viewport = 2, c.numbers = {320, 200, 60, 0, -5, 5, 0, 0, 0, 0, 1, 0}; }},
         {"angle-snap 7.5", [](ScriptCommand& c) { c.snapDegrees = 7.5f; }},
         {"angle-snap off", [](ScriptCommand&) {}},
-        {"key 3", [](ScriptCommand& c) { c.key = '3', c.keyName = "3"; }},
+        {"key 3", [](ScriptCommand& c) { c.key = '3'; c.keyName = std::string("3");  /* g++ 12 -O3 -Wrestrict on a one-byte assign */ }},
         {"key q ctrl alt shift",
          [](ScriptCommand& c) { c.key = 'Q', c.keyName = "q", c.keys = {true, true, true}; }},
         {"key numpad7", [](ScriptCommand& c) { c.key = 0x67, c.keyName = "numpad7"; }},
