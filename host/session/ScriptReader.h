@@ -24,6 +24,8 @@ class ScriptLines {
 public:
     // Reads fd, which stays open.
     explicit ScriptLines(int fd) : fd_(fd) {}
+    // The descriptor the lines are read from.
+    int Descriptor() const { return fd_; }
     ~ScriptLines();
     ScriptLines(const ScriptLines&) = delete;
     ScriptLines& operator=(const ScriptLines&) = delete;
