@@ -50,8 +50,7 @@ void InputFiles::Check(const std::string& what, const std::string& path, const s
         // wait for a reader that never comes.
         if (id.kind == FileId::Fifo)
             throw HostError(HostError::Usage, what + " " + path + ": the same pipe as " + input +
-                                                  ", which the run reads; writing into it would feed the output "
-                                                  "back in");
+                                                  ", which the run reads; an output may not go into it");
         if (back != WriteBack::None && f.back == back) continue;
         throw HostError(HostError::Usage,
                         what + " " + path + ": the same file as " + input + "; writing it would destroy that file");

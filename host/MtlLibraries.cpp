@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,28 +49,74 @@ std::optional<std::string> ReadMtlText(const std::string& path, FileId* id) {
     return ReadTextDescriptor(file.fd, path, kMaxMtlFileBytes, "MTL");
 }
 
-// Every file a texture statement of the MTL text names, resolved against folder, with its options
-// skipped as the material parser skips them. Lines are split as the material parser splits them.
+// Whether a word of a texture statement is a number (an option's argument).
+bool IsNumber(std::string_view word) {
+    double v = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data() + (word.size() > 1 && word[0] == '+'), end, v);
+    return ec == std::errc() && ptr == end;
+}
+
+// The file a texture statement names, after its options (statement: the text after the keyword):
+// the rest of the line, as the material parser takes it. Options take the arguments the format
+// gives them; an optional number that is not there is not taken from the name.
+std::string_view TextureName(std::string_view statement) {
+    struct Option {
+        std::string_view name;
+        int words;     // arguments it may take
+        bool numbers;  // numbers only (else any word)
+    };
+    static constexpr Option kOptions[] = {
+        {"-blendu", 1, false}, {"-blendv", 1, false}, {"-cc", 1, false},        {"-clamp", 1, false},
+        {"-bm", 1, true},      {"-boost", 1, true},   {"-texres", 1, true},     {"-mm", 2, true},
+        {"-o", 3, true},       {"-s", 3, true},       {"-t", 3, true},          {"-imfchan", 1, false},
+        {"-type", 1, false},   {"-colorspace", 1, false},
+    };
+    std::size_t at = 0;
+    // The next word from at, with at moved past it.
+    const auto next = [&](std::size_t* from) {
+        const std::size_t begin = statement.find_first_not_of(" \t", at);
+        if (begin == std::string_view::npos) return std::string_view();
+        const std::size_t end = std::min(statement.find_first_of(" \t", begin), statement.size());
+        *from = begin;
+        return statement.substr(begin, end - begin);
+    };
+    for (;;) {
+        std::size_t begin = 0;
+        const std::string_view word = next(&begin);
+        if (word.empty()) return {};
+        const Option* option = nullptr;
+        for (const Option& o : kOptions)
+            if (word == o.name) option = &o;
+        if (!option) return statement.substr(begin);
+        at = begin + word.size();
+        for (int k = 0; k < option->words; ++k) {
+            std::size_t argBegin = 0;
+            const std::string_view arg = next(&argBegin);
+            if (arg.empty() || (option->numbers ? !IsNumber(arg) : k > 0)) break;
+            at = argBegin + arg.size();
+        }
+    }
+}
+
+// Every file a texture statement of the MTL text names, resolved against folder. Lines are split
+// and trimmed as the material parser splits and trims them.
 std::vector<std::string> NamedImages(const std::string& text, const fs::path& folder) {
     std::vector<std::string> names;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string_view line = std::string_view(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        line.erase(line.find_last_not_of(" \t") + 1);
         const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        const std::string_view statement = std::string_view(line).substr(first);
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
         for (const std::string_view key : kTextureKeys) {
-            if (statement.size() <= key.size() || statement.compare(0, key.size(), key) != 0 ||
-                (statement[key.size()] != ' ' && statement[key.size()] != '\t'))
+            if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
+                (line[key.size()] != ' ' && line[key.size()] != '\t'))
                 continue;
-            std::string name;
-            tinyobj::texture_option_t options;
-            if (tinyobj::ParseTextureNameAndOption(&name, &options, line.c_str() + first + key.size() + 1) &&
-                !name.empty())
-                names.push_back((folder / fs::path(name)).string());
+            const std::string_view name = TextureName(line.substr(key.size() + 1));
+            if (!name.empty()) names.push_back((folder / fs::path(std::string(name))).string());
             break;
         }
     }
