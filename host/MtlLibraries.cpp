@@ -64,7 +64,7 @@ std::string_view TextureName(std::string_view statement) {
     struct Option {
         std::string_view name;
         int words;     // arguments it may take
-        bool numbers;  // numbers only (else any word)
+        bool numbers;  // numbers only, each optional (else one word of any kind)
     };
     static constexpr Option kOptions[] = {
         {"-blendu", 1, false}, {"-blendv", 1, false}, {"-cc", 1, false},        {"-clamp", 1, false},
@@ -73,7 +73,7 @@ std::string_view TextureName(std::string_view statement) {
         {"-type", 1, false},   {"-colorspace", 1, false},
     };
     std::size_t at = 0;
-    // The next word from at, with at moved past it.
+    // The next word at or after `at` (empty at the end); *from receives where it starts.
     const auto next = [&](std::size_t* from) {
         const std::size_t begin = statement.find_first_not_of(" \t", at);
         if (begin == std::string_view::npos) return std::string_view();
@@ -93,7 +93,7 @@ std::string_view TextureName(std::string_view statement) {
         for (int k = 0; k < option->words; ++k) {
             std::size_t argBegin = 0;
             const std::string_view arg = next(&argBegin);
-            if (arg.empty() || (option->numbers ? !IsNumber(arg) : k > 0)) break;
+            if (arg.empty() || (option->numbers && !IsNumber(arg))) break;
             at = argBegin + arg.size();
         }
     }
