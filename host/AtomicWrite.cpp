@@ -68,6 +68,13 @@ bool WriteAll(int fd, std::string_view contents) {
     return true;
 }
 
+// Refuses to replace target, existing, when the user may not write it: the shell's `>` would not
+// either (root may). Replacing goes through the folder, which would allow it otherwise.
+void RefuseWriteProtected(const std::string& path, const std::string& target) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        Fail(path, "the file is write-protected; nothing was written");
+}
+
 }  // namespace
 
 std::string FollowLinks(const std::string& path) {
@@ -105,18 +112,21 @@ OutputFiles::~OutputFiles() {
     }
 }
 
-void OutputFiles::Add(const std::string& path, const std::function<void(const Sink&)>& produce) {
+void OutputFiles::Add(const std::string& path, const std::function<void(const Sink&)>& produce, OutputGuard guard) {
     if (path.empty()) Fail(path, "no file name");
     Pending f;
     f.path = path;
     f.target = path;
+    f.guard = std::move(guard);
     // The system follows the links (also those of /proc, such as /dev/stdout) to what exists.
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) Fail(path, ErrnoText("cannot reach the file", errno));
     if (exists && S_ISDIR(st.st_mode)) Fail(path, "cannot write the file: it is a folder");
     if (exists && !S_ISREG(st.st_mode)) {
-        // A device or FIFO: opened now so that a refusal comes before anything is written.
+        // A device or FIFO: checked before it is opened (opening a pipe the run reads could wait for
+        // ever), and opened now so that a refusal comes before anything is written.
+        if (f.guard.check) f.guard.check(path);
         files_.reserve(files_.size() + 1);
         f.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (f.fd < 0) Fail(path, ErrnoText("cannot open it for writing", errno));
@@ -139,6 +149,8 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
     } else {
         f.target = FollowLinks(path);
     }
+    if (f.guard.check) f.guard.check(f.target);
+    if (exists) RefuseWriteProtected(path, f.target);
     files_.reserve(files_.size() + 1);
     const int fd = CreateTemporary(path, f.target, &f.tmp);
     auto fail = [&](const std::string& reason, bool open) {
@@ -146,6 +158,9 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
         ::unlink(f.tmp.c_str());
         Fail(path, reason);
     };
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) fail(ErrnoText("cannot read the temporary file", errno), true);
+    f.now = IdOf(made);
     if (exists) {
         // Owner and group first (a change of owner may clear the set-id bits), where allowed.
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
@@ -166,11 +181,20 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
     files_.push_back(std::move(f));
 }
 
-void OutputFiles::Add(const std::string& path, std::string contents) {
-    Add(path, [&contents](const Sink& sink) { sink(contents); });
+void OutputFiles::Add(const std::string& path, std::string contents, OutputGuard guard) {
+    Add(path, [&contents](const Sink& sink) { sink(contents); }, std::move(guard));
 }
 
 void OutputFiles::Commit() {
+    // Every output passes its checks again (a symlink or link may have been made since it was
+    // added) before the first is written.
+    for (Pending& f : files_) {
+        if (f.guard.check) f.guard.check(f.fd >= 0 ? f.path : f.target);
+        if (f.fd >= 0) continue;
+        RefuseWriteProtected(f.path, f.target);
+        struct stat st {};
+        f.was = ::stat(f.target.c_str(), &st) == 0 ? IdOf(st) : FileId();
+    }
     for (Pending& f : files_) {
         if (f.fd < 0) continue;
         const bool ok = WriteAll(f.fd, f.contents);
@@ -183,13 +207,14 @@ void OutputFiles::Commit() {
         if (f.tmp.empty()) continue;
         if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) Fail(f.path, ErrnoText("cannot replace the file", errno));
         f.tmp.clear();
+        if (f.was.kind == FileId::Regular && f.guard.replaced) f.guard.replaced(f.was, f.now);
     }
     files_.clear();
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& contents) {
+void WriteFileAtomically(const std::string& path, const std::string& contents, OutputGuard guard) {
     OutputFiles out;
-    out.Add(path, contents);
+    out.Add(path, contents, std::move(guard));
     out.Commit();
 }
 

@@ -2,12 +2,23 @@
 // file beside it, a device or FIFO is written straight to, a symlink's target is what is replaced,
 // and several outputs of one run are all prepared before any of them is put in place.
 #pragma once
+#include "host/TextFileRead.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kvhost {
+
+// What the run asks of the writer for one output (both may be empty).
+struct OutputGuard {
+    // Called with the file the output would replace or create (its symlinks followed) when its
+    // temporary file is made and again just before it is put in place; throws to refuse it.
+    std::function<void(const std::string& target)> check;
+    // Called once an existing regular file was replaced: what it was, and the file now in its place.
+    std::function<void(const FileId& was, const FileId& now)> replaced;
+};
 
 // The outputs of one run. Add prepares a file without touching its path; Commit puts every
 // prepared file in place. Files never committed leave no trace (the destructor removes their
@@ -18,7 +29,9 @@ namespace kvhost {
 // renaming a temporary file from the same folder over it, with the old file's permission bits and,
 // where the process may set them, its owner and group. A new file gets 0666 less the umask. An
 // existing file that is not a regular file (a device such as /dev/null, a FIFO) is opened when it
-// is added and written straight to on Commit, never renamed over. A folder is refused.
+// is added and written straight to on Commit, never renamed over. A folder is refused, and so is
+// an existing file the user may not write (write-protected; root may write any), when it is added
+// and again on Commit.
 class OutputFiles {
 public:
     OutputFiles() = default;
@@ -29,15 +42,18 @@ public:
     // Takes the contents of a file piece by piece, in order.
     using Sink = std::function<void(std::string_view)>;
 
-    // Prepares path to receive contents. Throws MeshFileError(path, 0, reason); path is unchanged.
-    void Add(const std::string& path, std::string contents);
+    // Prepares path to receive contents. Throws MeshFileError(path, 0, reason), or what the
+    // guard's check throws; path is unchanged.
+    void Add(const std::string& path, std::string contents, OutputGuard guard = {});
     // The same for contents that produce hands to its sink piece by piece, so that a large file
     // is never held whole in memory (except for a device or FIFO, which is written on Commit).
     // Whatever produce throws is passed on, and path is then unchanged.
-    void Add(const std::string& path, const std::function<void(const Sink&)>& produce);
-    // Writes the devices and FIFOs first (the step that can fail on a reader that went away),
-    // then renames the temporary files into place. Throws MeshFileError naming the path that
-    // failed; a file put in place before the failure stays replaced.
+    void Add(const std::string& path, const std::function<void(const Sink&)>& produce, OutputGuard guard = {});
+    // Checks every output again (its guard's check, write protection), all before anything is
+    // written; then writes the devices and FIFOs (the step that can fail on a reader that went
+    // away), then renames the temporary files into place. Throws what a check throws (nothing is
+    // then written), or MeshFileError naming the path that failed; a file put in place before the
+    // failure stays replaced.
     void Commit();
 
 private:
@@ -47,12 +63,15 @@ private:
         std::string tmp;       // temporary file beside target (regular files), else empty
         int fd = -1;           // the opened device or FIFO, else -1
         std::string contents;  // kept until Commit for a device or FIFO
+        OutputGuard guard;
+        FileId was, now;       // the regular file replaced (kind None: none) and its replacement
     };
     std::vector<Pending> files_;
 };
 
-// One file through OutputFiles. Throws MeshFileError(path, 0, reason); path is then unchanged.
-void WriteFileAtomically(const std::string& path, const std::string& contents);
+// One file through OutputFiles. Throws MeshFileError(path, 0, reason), or what the guard's check
+// throws; path is then unchanged.
+void WriteFileAtomically(const std::string& path, const std::string& contents, OutputGuard guard = {});
 
 // path with its symlinks followed, as the writer above finds the file it replaces. A link to a
 // missing file gives that file's path; a loop of links is left where it stops.

@@ -7,49 +7,70 @@
 
 namespace kvhost {
 
-void InputFiles::Keep(const std::string& path, const std::string& role, dev_t dev, ino_t ino, WriteBack back) {
+void InputFiles::Add(const FileId& id, const std::string& path, const std::string& role, WriteBack back) {
+    if (id.kind == FileId::None) return;
     // A file read again in the same role takes its new write-back (a mesh loaded a second time).
     for (File& f : files_)
-        if (f.dev == dev && f.ino == ino && f.role == role) {
+        if (f.id == id && f.role == role) {
             f.path = path;
             f.back = back;
             return;
         }
-    files_.push_back({path, role, dev, ino, back});
+    files_.push_back({path, role, id, back});
 }
 
 void InputFiles::Add(const std::string& path, const std::string& role, WriteBack back) {
     struct stat st {};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        Keep(path, role, st.st_dev, st.st_ino, back);
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) Add(IdOf(st), path, role, back);
 }
 
-void InputFiles::AddStandardInput() {
+void InputFiles::AddOpen(int fd, const std::string& path, const std::string& role, WriteBack back) {
     struct stat st {};
-    if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode)) Keep("", "standard input", st.st_dev, st.st_ino, WriteBack::None);
+    if (::fstat(fd, &st) == 0) Add(IdOf(st), path, role, back);
 }
+
+void InputFiles::AddStandardInput() { AddOpen(0, "", "standard input"); }
 
 void InputFiles::AddMesh(const ObjDocument& doc, const std::string& role) {
     for (File& f : files_) f.back = WriteBack::None;
-    Add(doc.path, role, WriteBack::Mesh);
-    for (const std::string& lib : doc.libraries) Add(lib, "the material library");
-    for (const ObjMaterial& m : doc.materials) Add(m.imagePath, "the image");
+    Add(doc.id, doc.path, role, WriteBack::Mesh);
+    for (const ObjFileSeen& s : doc.seen) Add(s.id, s.path, s.role);
+}
+
+void InputFiles::Check(const std::string& what, const std::string& path, const std::string& target,
+                       WriteBack back) const {
+    struct stat out {};
+    if (::stat(target.c_str(), &out) != 0) return;
+    const FileId id = IdOf(out);
+    if (id.kind == FileId::None) return;
+    for (const File& f : files_) {
+        if (f.id != id) continue;
+        const std::string input = f.role + (f.path.empty() ? "" : " " + f.path);
+        // A pipe the run reads is never written into: the output would come back as input, or
+        // wait for a reader that never comes.
+        if (id.kind == FileId::Fifo)
+            throw HostError(HostError::Usage, what + " " + path + ": the same pipe as " + input +
+                                                  ", which the run reads; an output may not go into it");
+        if (back != WriteBack::None && f.back == back) continue;
+        throw HostError(HostError::Usage,
+                        what + " " + path + ": the same file as " + input + "; writing it would destroy that file");
+    }
 }
 
 void InputFiles::CheckOutput(const std::string& what, const std::string& path, WriteBack back) const {
-    struct stat out {};
-    if (::stat(path.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return;
-    for (const File& f : files_) {
-        // The file as it was read, or what its path holds now (a write-back replaced it since).
-        struct stat now {};
-        const bool same = (f.dev == out.st_dev && f.ino == out.st_ino) ||
-                          (!f.path.empty() && ::stat(f.path.c_str(), &now) == 0 && now.st_dev == out.st_dev &&
-                           now.st_ino == out.st_ino);
-        if (!same || (back != WriteBack::None && f.back == back)) continue;
-        throw HostError(HostError::Usage, what + " " + path + ": the same file as " + f.role +
-                                              (f.path.empty() ? "" : " " + f.path) +
-                                              "; writing it would destroy that file");
-    }
+    Check(what, path, path, back);
+}
+
+OutputGuard InputFiles::Guard(const std::string& what, const std::string& path, WriteBack back) {
+    OutputGuard guard;
+    guard.check = [this, what, path, back](const std::string& target) { Check(what, path, target, back); };
+    // The run replaced a file it read (a write-back): the record follows the new file, so that the
+    // old one, gone or kept by another link, is no longer taken for an input.
+    guard.replaced = [this](const FileId& was, const FileId& now) {
+        for (File& f : files_)
+            if (f.id == was) f.id = now;
+    };
+    return guard;
 }
 
 }  // namespace kvhost

@@ -2,8 +2,10 @@
 // script), kept so that no output of the run replaces one of them. Files are known by device and
 // inode, so a path, a symlink and a hard link to one file count alike.
 #pragma once
+#include "host/AtomicWrite.h"
+#include "host/TextFileRead.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kvhost {
@@ -16,28 +18,39 @@ public:
     // now, `save-scene` (--save-scene) over a scene file read since that mesh was loaded.
     enum class WriteBack { None, Mesh, Scene };
 
-    // Records a file read; role names it in messages ("the script", "--scene"). Only regular files
-    // are kept: writing a device or FIFO destroys nothing.
+    // Records a file read, found by its path (before it is opened, or read though refused); role
+    // names it in messages ("the script", "--scene"). Regular files and FIFOs are kept: writing a
+    // device destroys nothing.
     void Add(const std::string& path, const std::string& role, WriteBack back = WriteBack::None);
-    // Records standard input when it is a regular file (a script read from it).
+    // Records the file read through fd, as that descriptor has it (a pipe too); path names it in
+    // messages (empty: none).
+    void AddOpen(int fd, const std::string& path, const std::string& role, WriteBack back = WriteBack::None);
+    // Records a file as it was when it was read.
+    void Add(const FileId& id, const std::string& path, const std::string& role, WriteBack back = WriteBack::None);
+    // Records standard input when it is a regular file or a pipe (a script read from it).
     void AddStandardInput();
-    // Records a mesh read: its OBJ file under role, which `save` may write back, and its material
-    // libraries and images. The mesh and scene files read before lose their write-back.
+    // Records a mesh read: its OBJ file under role, which `save` may write back, its material
+    // libraries and every image they name. The mesh and scene files read before lose their
+    // write-back.
     void AddMesh(const ObjDocument& doc, const std::string& role);
 
     // Refuses writing path as the output `what` (a command or option) when it would replace a file
-    // read, unless it is the write-back `back`: throws HostError(Usage) naming both files.
+    // read, unless it is the write-back `back`, or write into a pipe or FIFO the run reads: throws
+    // HostError(Usage) naming both files.
     void CheckOutput(const std::string& what, const std::string& path, WriteBack back = WriteBack::None) const;
+    // The same check for the writer of that output, on the file it resolved path to, and the
+    // record of a file it replaced moved to the new file (a write-back). The guard refers to this
+    // object, which must outlive the writing.
+    OutputGuard Guard(const std::string& what, const std::string& path, WriteBack back = WriteBack::None);
 
 private:
     struct File {
         std::string path;  // as given; empty for standard input
         std::string role;
-        dev_t dev;
-        ino_t ino;
+        FileId id;
         WriteBack back;
     };
-    void Keep(const std::string& path, const std::string& role, dev_t dev, ino_t ino, WriteBack back);
+    void Check(const std::string& what, const std::string& path, const std::string& target, WriteBack back) const;
     std::vector<File> files_;
 };
 

@@ -243,7 +243,11 @@ MapResult RunMap(const MapOptions& o) {
     const TimeValue t = scene.Core().GetTime();
     IParamBlock2* block = scene.Block();
     if (!block) throw HostError(HostError::BadInput, "the modifier has no parameter block");
-    if (!o.scenePath.empty()) LoadSceneFile(o.scenePath, *block, t, *scene.Mod());
+    if (!o.scenePath.empty()) {
+        FileId opened;
+        LoadSceneFile(o.scenePath, *block, t, *scene.Mod(), &opened);
+        inputs.Add(opened, o.scenePath, "--scene", InputFiles::WriteBack::Scene);
+    }
     for (const auto& [name, value] : o.sets) SetParamFromText(*block, t, name, value);
 
     IKelvane* kv = GetKelvaneInterface(scene.Mod());
@@ -302,13 +306,18 @@ MapResult RunMap(const MapOptions& o) {
                                      ChannelCoversFaces(out->GetMesh(), 1)};
         throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::MapCommand));
     }
+    // The writer checks each output again on the file it replaces: when it is prepared, and all of
+    // them before the first is put in place.
     OutputFiles outputs;
-    outputs.Add(o.output, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, out->GetMesh(), rewrite, sink); });
+    outputs.Add(o.output, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, out->GetMesh(), rewrite, sink); },
+                inputs.Guard("-o", o.output, InputFiles::WriteBack::Mesh));
     if (working == 0)
         result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
-    if (!o.reportPath.empty()) outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()));
+    if (!o.reportPath.empty())
+        outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()), inputs.Guard("--report", o.reportPath));
     if (!o.saveScenePath.empty())
-        outputs.Add(o.saveScenePath, BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod()));
+        outputs.Add(o.saveScenePath, BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod()),
+                    inputs.Guard("--save-scene", o.saveScenePath, InputFiles::WriteBack::Scene));
     outputs.Commit();
     for (const MNFace& f : out->GetMesh().f)
         if (!f.GetFlag(MN_DEAD)) ++result.faces;

@@ -1,6 +1,7 @@
 // OBJ mesh files: read into a mesh while keeping every line, and write back by rewriting the
 // input with new texture coordinates (only `vt` lines and the vt indices of faces change).
 #pragma once
+#include "host/AtomicWrite.h"
 #include "host/TextFileRead.h"
 #include "sdk/MNMesh.h"
 
@@ -133,8 +134,18 @@ private:
     std::vector<int> corners_;
 };
 
+// A file the reading of an OBJ file came upon: a material library it read, or an image a library
+// names, with what the file was when it was opened (a library, an image whose size was read) or,
+// for an image only named, when its path was looked up.
+struct ObjFileSeen {
+    std::string path;  // as resolved for reading
+    const char* role;  // "the material library", "the image"
+    FileId id;
+};
+
 struct ObjDocument {
     std::string path;                 // the file as given to ReadObj
+    FileId id;                        // that file as it was opened
     bool bom = false;                 // the file starts with a UTF-8 byte-order mark (not part of lines[0])
     ObjLines lines;                   // every line of the file, each with how it ends
     ObjFaces faces;                   // the face lines in file order: face k of mesh is faces[k]
@@ -142,6 +153,9 @@ struct ObjDocument {
     MNMesh mesh;                      // channel 1 holds the file's `vt` coordinates (empty without any)
     std::vector<ObjMaterial> materials;  // indexed by material id (order of first `usemtl`)
     std::vector<std::string> libraries;  // the material libraries named, as resolved for reading
+    // The libraries read and every image a texture statement of theirs names (used or not), each
+    // found as a regular file, in the order they were come upon.
+    std::vector<ObjFileSeen> seen;
     std::vector<std::string> warnings;   // missing material libraries and images, one line each
 };
 
@@ -154,10 +168,14 @@ inline constexpr std::size_t kMaxObjFileBytes = std::size_t(2) << 30;
 // to 45 B^2) stay below FLT_MAX (3.4e38) up to B = 2.7e18; the bound is a power of ten below it.
 inline constexpr double kMaxObjCoordinate = 1e18;
 
+// The largest MTL file the reader takes.
+inline constexpr std::size_t kMaxMtlFileBytes = std::size_t(64) << 20;
+
 // Reads an OBJ file and the MTL files it names. Throws MeshFileError naming the file and line of
 // the first fault: unreadable file, larger than maxBytes, not a text file (a NUL or a control
 // byte other than TAB, CR, LF and FF), malformed number, a vertex coordinate past
-// kMaxObjCoordinate, bad index, bad face, over-shared edge, no face at all. Vertex numbers in
+// kMaxObjCoordinate, bad index, bad face, over-shared edge, no face at all; an MTL file larger
+// than kMaxMtlFileBytes or not a text file. Vertex numbers in
 // messages are the file's own (from 1). Lines end at LF, CR LF or CR; a UTF-8 byte-order mark
 // before the first line is skipped. Missing MTL files and images are warnings, not errors.
 ObjDocument ReadObj(const std::string& path, std::size_t maxBytes = kMaxObjFileBytes);
@@ -193,9 +211,10 @@ using ObjTextSink = std::function<void(std::string_view)>;
 // that does not match its line), possibly after some pieces.
 void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite& rewrite, const ObjTextSink& sink);
 
-// The text written to outPath through OutputFiles; any existing outPath is untouched on failure.
-// outPath may equal doc.path.
-void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath);
+// The text written to outPath through OutputFiles with guard; any existing outPath is untouched on
+// failure. outPath may equal doc.path.
+void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath,
+              OutputGuard guard = {});
 
 // A name or path shortened for a message: its first `most` bytes (not cutting a UTF-8 sequence)
 // and its length, control bytes shown as '?'.

@@ -470,7 +470,7 @@ ObjDocument ReadWhole(const std::string& path, std::size_t maxBytes) {
     ObjDocument doc;
     doc.path = path;
     auto text = std::make_shared<ObjText>();
-    text->bytes = ReadTextFile(path, maxBytes, &text->stamp);
+    text->bytes = ReadTextFile(path, maxBytes, &text->stamp, &doc.id);
     text->size = text->bytes.size();
     doc.bom = text->bytes.compare(0, 3, kByteOrderMark) == 0;
     doc.lines = ObjLines(text);
@@ -505,6 +505,7 @@ bool ReadStreamed(const std::string& path, TextFileStream& stream, ObjDocument& 
     if (!stream.Finish()) return false;
     text->size = stream.Size();
     text->stamp = stream.Stamp();
+    doc.id = stream.Id();
     text->block = stream.TakeBlock();
     parser.Finish(doc.lines.size());
     LoadMaterials(doc, parser.Libraries());

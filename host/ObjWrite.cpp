@@ -450,10 +450,12 @@ std::string BuildObjText(const ObjDocument& doc, const MNMesh& result, int chann
     return out;
 }
 
-void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath) {
+void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath,
+              OutputGuard guard) {
     OutputFiles out;
     const ObjRewrite rewrite = PrepareObjText(doc, result, channel, outPath);
-    out.Add(outPath, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, result, rewrite, sink); });
+    out.Add(outPath, [&](const OutputFiles::Sink& sink) { WriteObjText(doc, result, rewrite, sink); },
+            std::move(guard));
     out.Commit();
 }
 

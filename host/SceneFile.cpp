@@ -345,12 +345,13 @@ void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock
     mod.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
-void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod) {
+void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod, FileId* opened) {
     const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     const int fd = file.fd;
     if (fd < 0) Refuse(path, std::string("cannot open: ") + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) Refuse(path, std::string("cannot read: ") + std::strerror(errno));
+    if (opened) *opened = IdOf(st);
     if (S_ISDIR(st.st_mode)) Refuse(path, "cannot read: it is a folder, not a scene file");
     std::optional<std::uint64_t> size;
     if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
@@ -361,8 +362,9 @@ void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, Re
     ApplyScene(path, Parse(c, path, *block.GetDesc()), block, t, mod);
 }
 
-void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod) {
-    WriteFileAtomically(path, BuildSceneFile(path, block, t, mod));
+void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod,
+                   OutputGuard guard) {
+    WriteFileAtomically(path, BuildSceneFile(path, block, t, mod), std::move(guard));
 }
 
 }  // namespace kvhost

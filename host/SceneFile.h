@@ -1,6 +1,7 @@
 // Scene files of the stand-alone host: the modifier's parameter values by id and type, then the
 // data the modifier saves of its own (its chunks). Layout: docs/scene-format.md.
 #pragma once
+#include "host/AtomicWrite.h"
 #include "sdk/ParamBlock.h"
 
 #include <cstdint>
@@ -52,9 +53,12 @@ void ApplyScene(const std::string& path, const SceneContents& scene, IParamBlock
 
 // Reads path, parses it and applies it; nothing changes when it is refused. The file is read only
 // as far as its fields ask: a wrong header is refused at its first bytes, whatever the file is (a
-// device, a FIFO, an endless stream), and nothing past kMaxSceneBytes is read.
-void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod);
-// Builds the file and writes it atomically: a failure leaves no file or the previous one.
-void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod);
+// device, a FIFO, an endless stream), and nothing past kMaxSceneBytes is read. With opened, it
+// receives the file as it was opened, also when the file is then refused.
+void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceTarget& mod,
+                   FileId* opened = nullptr);
+// Builds the file and writes it atomically through guard: a failure leaves no file or the previous one.
+void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod,
+                   OutputGuard guard = {});
 
 }  // namespace kvhost

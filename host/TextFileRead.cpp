@@ -47,9 +47,15 @@ int LineAt(std::string_view content, std::size_t at) {
     return static_cast<int>(std::min<long long>(line, std::numeric_limits<int>::max()));
 }
 
-MeshFileError NotText(const std::string& path, std::string_view content, std::size_t bad) {
+MeshFileError NotText(const std::string& path, std::string_view content, std::size_t bad, const char* kind = "OBJ") {
     const unsigned char c = static_cast<unsigned char>(content[bad]);
-    return MeshFileError(path, LineAt(content, bad), "not an OBJ text file (it holds the byte " + ByteHex(c) + ")");
+    return MeshFileError(path, LineAt(content, bad),
+                         std::string("not an ") + kind + " text file (it holds the byte " + ByteHex(c) + ")");
+}
+
+MeshFileError TooLarge(const std::string& path, std::size_t maxBytes, const char* kind) {
+    return MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) + " bytes, the most an " +
+                                      kind + " file may have here)");
 }
 
 constexpr std::size_t kChunk = std::size_t(1) << 20;
@@ -90,17 +96,37 @@ FileStamp StampOf(const struct stat& st) {
     return s;
 }
 
-std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp) {
+FileId IdOf(const struct stat& st) {
+    FileId id;
+    id.kind = S_ISREG(st.st_mode) ? FileId::Regular : S_ISFIFO(st.st_mode) ? FileId::Fifo : FileId::None;
+    id.dev = static_cast<unsigned long long>(st.st_dev);
+    id.ino = static_cast<unsigned long long>(st.st_ino);
+    return id;
+}
+
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp, FileId* id) {
     if (stamp) *stamp = FileStamp();
+    if (id) *id = FileId();
     std::error_code ec;
     if (fs::is_directory(path, ec)) throw MeshFileError(path, 0, "cannot read the file: it is a folder");
     FileDescriptor file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) throw MeshFileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    std::string content;
-    // A regular file's size is known: the text is read into place without growing step by step.
     struct stat st {};
-    const bool statted = ::fstat(file.fd, &st) == 0;
+    if (id && ::fstat(file.fd, &st) == 0) *id = IdOf(st);
+    return ReadTextDescriptor(file.fd, path, maxBytes, "OBJ", stamp);
+}
+
+std::string ReadTextDescriptor(int fd, const std::string& path, std::size_t maxBytes, const char* kind,
+                               FileStamp* stamp) {
+    if (stamp) *stamp = FileStamp();
+    std::string content;
+    // A regular file's size is known: one too large is refused unread (it may be sparse), and the
+    // text is read into place without growing step by step.
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (statted && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > maxBytes)
+        throw TooLarge(path, maxBytes, kind);
     if (statted && S_ISREG(st.st_mode) && st.st_size > 0)
         content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes) + kChunk);
     for (bool more = true; more;) {
@@ -108,7 +134,7 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStam
         content.resize(from + kChunk);
         std::size_t n = 0;
         while (n < kChunk) {
-            const ssize_t got = ::read(file.fd, content.data() + from + n, kChunk - n);
+            const ssize_t got = ::read(fd, content.data() + from + n, kChunk - n);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 content.resize(from + n);
@@ -122,18 +148,16 @@ std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStam
         }
         content.resize(from + n);
         if (n == 0) break;
-        if (n > maxBytes - std::min(maxBytes, from))
-            throw MeshFileError(path, 0, "the file is too large (more than " + std::to_string(maxBytes) +
-                                             " bytes, the most an OBJ file may have here)");
+        if (n > maxBytes - std::min(maxBytes, from)) throw TooLarge(path, maxBytes, kind);
         const std::size_t bad = FirstNonText(content.data(), from, content.size());
         if (bad < content.size()) {
-            throw NotText(path, content, bad);
+            throw NotText(path, content, bad, kind);
         }
     }
     if (stamp && statted) {
         struct stat after {};
         const FileStamp before = StampOf(st);
-        if (::fstat(file.fd, &after) == 0 && before.valid && StampOf(after) == before && before.size == content.size())
+        if (::fstat(fd, &after) == 0 && before.valid && StampOf(after) == before && before.size == content.size())
             *stamp = before;
     }
     return content;

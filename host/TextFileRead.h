@@ -46,13 +46,32 @@ struct FileStamp {
 // The stamp of what st describes (valid only for a regular file).
 FileStamp StampOf(const struct stat& st);
 
+// Which file a path or descriptor led to, by device and inode: a regular file or a FIFO (a pipe
+// too); other kinds (devices, folders) are None.
+struct FileId {
+    enum Kind : unsigned char { None, Regular, Fifo };
+    Kind kind = None;
+    unsigned long long dev = 0, ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// The identity of what st describes.
+FileId IdOf(const struct stat& st);
+
 // The whole file, or a MeshFileError naming path: it cannot be opened or read, it is larger than
 // maxBytes, or it holds a NUL or a control byte other than TAB, LF, FF and CR (the error then
 // names the line of that byte; lines end at LF, CR LF or CR). The file is read and checked 1 MiB
 // at a time.
 // With stamp, it receives the file's stamp when the file is a regular one that did not change while
-// it was read; else an invalid stamp.
-std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp = nullptr);
+// it was read; else an invalid stamp. With id, the file as it was opened. A regular file larger
+// than maxBytes is refused before any of it is read. Messages call it an OBJ file.
+std::string ReadTextFile(const std::string& path, std::size_t maxBytes, FileStamp* stamp = nullptr,
+                         FileId* id = nullptr);
+
+// ReadTextFile on fd, open for reading (it stays open), read from where it stands; messages name
+// path and call it a `kind` file ("OBJ", "MTL").
+std::string ReadTextDescriptor(int fd, const std::string& path, std::size_t maxBytes, const char* kind,
+                               FileStamp* stamp = nullptr);
 
 // A regular file read into one block by a thread of its own, so that the caller can work through
 // the bytes already read while the rest arrives. Each piece is checked as ReadTextFile checks it
@@ -79,6 +98,8 @@ public:
     std::unique_ptr<char[]> TakeBlock() { return std::move(block_); }
     std::size_t Size() const { return size_; }
     const FileStamp& Stamp() const { return stamp_; }
+    // The file as it was opened.
+    FileId Id() const { return {FileId::Regular, opened_.dev, opened_.ino}; }
 
 private:
     TextFileStream() = default;

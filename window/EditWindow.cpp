@@ -136,7 +136,7 @@ int EditWindow::PlayScript(const std::string& path, std::ostream& err) {
         ShowMessage(path + ": " + why, true);
         return 1;
     }
-    runner_.Inputs().Add(path, "the script");
+    runner_.Inputs().AddOpen(in->Descriptor(), path, "the script");
     std::string line;
     std::int64_t number = 0;
     size_t warned = warnings_.str().size();
@@ -332,7 +332,8 @@ void EditWindow::Frame(const std::string& screenshot) {
     else renderer_->Draw(kvhost::ViewportCamera{Point3(0, -1, 0), Point3(), Point3(0, 0, 1)}, viewport_, framebufferH_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (rt) renderer_->DrawOverlay(rt->Overlay(rt->ActiveViewport()), viewport_, framebufferH_);
-    if (!screenshot.empty()) WriteFramebufferPng(screenshot, framebufferW_, framebufferH_);
+    if (!screenshot.empty())
+        WriteFramebufferPng(screenshot, framebufferW_, framebufferH_, runner_.Inputs().Guard("--screenshot", screenshot));
     glfwSwapBuffers(window_);
     pictures_.EndFrame();
     UpdateCursor();

@@ -7,11 +7,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kvwindow {
 
-void WriteFramebufferPng(const std::string& path, int width, int height) {
+void WriteFramebufferPng(const std::string& path, int width, int height, kvhost::OutputGuard guard) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
@@ -27,7 +28,7 @@ void WriteFramebufferPng(const std::string& path, int width, int height) {
     };
     if (!stbi_write_png_to_func(append, &png, width, height, 3, flipped.data(), static_cast<int>(row)))
         throw kvhost::MeshFileError(path, 0, "cannot encode the picture");
-    kvhost::WriteFileAtomically(path, png);
+    kvhost::WriteFileAtomically(path, png, std::move(guard));
 }
 
 }  // namespace kvwindow

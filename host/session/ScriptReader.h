@@ -26,6 +26,8 @@ public:
     // Reads fd, which stays open. Lines are numbered from linesBefore + 1 (a count kept in 64 bits:
     // an endless script never wraps it).
     explicit ScriptLines(int fd, std::int64_t linesBefore = 0) : fd_(fd), line_(linesBefore) {}
+    // The descriptor the lines are read from.
+    int Descriptor() const { return fd_; }
     ~ScriptLines();
     ScriptLines(const ScriptLines&) = delete;
     ScriptLines& operator=(const ScriptLines&) = delete;

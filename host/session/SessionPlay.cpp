@@ -12,7 +12,7 @@ int PlaySession(ScriptLines& lines, const std::string& scriptName, const std::st
     SessionRunner runner(scriptName, pluginPath, err);
     // The script is read as it runs: no output line may replace it.
     if (scriptName == "<stdin>") runner.Inputs().AddStandardInput();
-    else runner.Inputs().Add(scriptName, "the script");
+    else runner.Inputs().AddOpen(lines.Descriptor(), scriptName, "the script");
     std::string line;
     std::int64_t number = 0;
     try {

@@ -122,13 +122,16 @@ void SessionRunner::SceneLine(const ScriptCommand& c) {
         return;
     }
     if (rt.IsOpen()) Fail(c, "the modifier is open: `close` first");
+    FileId opened;
     try {
-        LoadSceneFile(c.path, *block, t, *scene_->Mod());
+        LoadSceneFile(c.path, *block, t, *scene_->Mod(), &opened);
     } catch (...) {
-        inputs_.Add(c.path, "the scene file");
+        // Read though refused: no output may replace it either.
+        if (opened.kind != FileId::None) inputs_.Add(opened, c.path, "the scene file");
+        else inputs_.Add(c.path, "the scene file");
         throw;
     }
-    inputs_.Add(c.path, "the scene file", InputFiles::WriteBack::Scene);
+    inputs_.Add(opened, c.path, "the scene file", InputFiles::WriteBack::Scene);
     sceneFile_ = c.path;
 }
 
@@ -228,17 +231,19 @@ int SessionRunner::EvaluatedChannel() {
 
 void SessionRunner::Output(const ScriptCommand& c) {
     EditingRuntime& rt = Runtime(c);
-    inputs_.CheckOutput(c.name, c.path,
-                        c.name == "save"         ? InputFiles::WriteBack::Mesh
-                        : c.name == "save-scene" ? InputFiles::WriteBack::Scene
-                                                 : InputFiles::WriteBack::None);
+    const InputFiles::WriteBack back = c.name == "save"         ? InputFiles::WriteBack::Mesh
+                                       : c.name == "save-scene" ? InputFiles::WriteBack::Scene
+                                                                : InputFiles::WriteBack::None;
+    // Checked now, and again by the writer on the file it is about to replace.
+    inputs_.CheckOutput(c.name, c.path, back);
+    OutputGuard guard = inputs_.Guard(c.name, c.path, back);
     if (c.name == "report") {
-        WriteFileAtomically(c.path, SessionReport(rt).dump(2) + "\n");
+        WriteFileAtomically(c.path, SessionReport(rt).dump(2) + "\n", std::move(guard));
         return;
     }
     if (c.name == "save-scene") {
         NeedModifier(c);
-        SaveSceneFile(c.path, *scene_->Block(), rt.GetTime(), *scene_->Mod());
+        SaveSceneFile(c.path, *scene_->Block(), rt.GetTime(), *scene_->Mod(), std::move(guard));
         return;
     }
     PolyObject* out = scene_->Evaluate();
@@ -247,7 +252,7 @@ void SessionRunner::Output(const ScriptCommand& c) {
         const int mapChannel = EvaluatedChannel();
         const int channel = c.channel ? *c.channel : mapChannel;
         try {
-            WriteObj(doc_, out->GetMesh(), channel, c.path);
+            WriteObj(doc_, out->GetMesh(), channel, c.path, std::move(guard));
         } catch (const ChannelWithoutCoordinates&) {
             // What left the faces without coordinates, not the file named.
             ChannelWritten written{channel, c.channel.has_value(), mapChannel, sceneFile_, "", -1,
@@ -272,7 +277,7 @@ void SessionRunner::Output(const ScriptCommand& c) {
     snap.channel = EvaluatedChannel();
     snap.display = rt.Display(vp);
     snap.overlay = rt.Overlay(vp);
-    WriteFileAtomically(c.path, BuildSnapshotSvg(snap));
+    WriteFileAtomically(c.path, BuildSnapshotSvg(snap), std::move(guard));
 }
 
 void SessionRunner::Expect(const ScriptCommand& c) {

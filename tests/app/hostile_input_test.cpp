@@ -57,6 +57,12 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
     Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     fs::create_symlink(Path("s.kvs"), Path("s-link.kvs"));
     fs::create_hard_link(Path("in.obj"), Path("in-hard.obj"));
+    // Material libraries that are no text: one with a NUL, one past 64 MiB (sparse).
+    Write("nul.mtl", std::string("newmtl m\nKd 1 1 1\nmap_Kd a\0.png\n", 32));
+    Write("nul.obj", "mtllib nul.mtl\nusemtl m\n" + kQuads);
+    Write("huge.mtl", "newmtl m\n");
+    fs::resize_file(Path("huge.mtl"), std::uintmax_t(3) << 30);
+    Write("huge.obj", "mtllib huge.mtl\n" + kQuads);
     const std::string png = std::string(KELVANE_SOURCE_DIR) + "/examples/checker_256x128.png";
 
     struct Case {
@@ -73,6 +79,10 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
          {"{DIR}scene.obj:1: not an OBJ text file (it holds the byte 0x00)"}},
         {"one 100 MB token", "{DIR}token.obj" + outputs, 1, {"{DIR}token.obj: no faces: the file has no 'f' line"}},
         {"endless zero bytes", "/dev/zero" + outputs, 1, {"/dev/zero:1: not an OBJ text file"}},
+        {"a material library holding a NUL", "{DIR}nul.obj" + outputs, 1,
+         {"{DIR}nul.mtl:3: not an MTL text file (it holds the byte 0x00)"}},
+        {"a material library of 3 GiB", "{DIR}huge.obj" + outputs, 1,
+         {"{DIR}huge.mtl: the file is too large (more than 67108864 bytes, the most an MTL file may have here)"}},
         {"vertex twice, in the file's numbering", "{DIR}twice.obj" + outputs, 1,
          {"{DIR}twice.obj:4: the face uses vertex 1 twice"}},
         {"index out of range on a CRLF line", "{DIR}crlf_bad.obj" + outputs, 1,

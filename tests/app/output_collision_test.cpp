@@ -2,14 +2,24 @@
 // file, the running script, standard input), by path, symlink or hard link: refused as a usage
 // error with every input byte for byte as it was, in `map`, in sessions and at the window's start;
 // and the two write-backs users rely on (the mesh loaded now, a scene read since) still made.
+// Also what the writer checks itself: images an MTL only names, a symlink made while the run
+// works, a pipe the run reads, a file the user may not write.
 #include "support/CommandTest.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,10 +51,58 @@ protected:
     }
     // Runs `kelvane ARGS` in the test's folder (ARGS may redirect standard input), without a
     // display: the window's refusals come before it would open.
-    kvtest::CommandRun Run(const std::string& args) const {
-        const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+    kvtest::CommandRun Run(const std::string& args, const std::string& before = "") const {
+        const std::string cmd = "cd '" + dir_.string() + "' && " + before + "env -u DISPLAY -u WAYLAND_DISPLAY " +
                                 KELVANE_CLI_PATH + " " + args + " > stdout 2> stderr";
         const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
+    }
+
+    // Runs `kelvane ARGS` as Run does, while --scene waits on the FIFO s.fifo: once the run has
+    // opened it for reading (past every early check), out.obj is made a symlink to the material
+    // library, and only then is the scene written into the FIFO.
+    kvtest::CommandRun RunWithSymlinkMadeMeanwhile(const std::string& args) const {
+        const std::string fifo = Path("s.fifo");
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        kvtest::CommandRun r;
+        int release = -1;
+        std::thread run([&] {
+            r = Run(args);
+            // Frees the open below should the run have ended without opening the FIFO.
+            release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        });
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // returns once a reader has it open
+        fs::create_symlink("box_tower.mtl", Path("out.obj"));
+        const std::string scene = Read("a.kvs");
+        void (*was)(int) = ::signal(SIGPIPE, SIG_IGN);
+        EXPECT_EQ(::write(fd, scene.data(), scene.size()), static_cast<ssize_t>(scene.size()));
+        ::close(fd);
+        ::signal(SIGPIPE, was);
+        run.join();
+        if (release >= 0) ::close(release);
+        fs::remove(fifo);
+        return r;
+    }
+
+    // Runs `kelvane ARGS` as Run does, as an ordinary user (root may write any file): as user and
+    // group 65534 in a fork, with the test's folder handed to that user. Status 97 or 98: the user
+    // cannot be changed to, or cannot reach the command.
+    kvtest::CommandRun RunAsOrdinaryUser(const std::string& args) const {
+        if (::geteuid() != 0) return Run(args);
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) (void)!::lchown(e.path().c_str(), 65534, 65534);
+        (void)!::chown(dir_.c_str(), 65534, 65534);
+        for (const char* name : {"stdout", "stderr"}) fs::remove(Path(name));
+        const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KELVANE_CLI_PATH +
+                                " " + args + " > stdout 2> stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(97);
+            if (::access(KELVANE_CLI_PATH, X_OK) != 0) ::_exit(98);
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
     }
 };
@@ -112,6 +170,83 @@ TEST_F(OutputCollision, OutputsNamingAnInputAreRefusedAndLeaveEveryInputAsItWas)
     }
 }
 
+TEST_F(OutputCollision, TheWriterRefusesWhatAnEarlyCheckCannotSee) {
+    // A material library whose images the faces do not use, or do not use at all.
+    Write("un.mtl", "newmtl used\nKd 1 1 1\nmap_Kd checker_256x128.png\n"
+                    "newmtl unused\nmap_Kd -s 1 1 1 -clamp on unused.png\nbump -bm 0.5 bump.png\n");
+    Write("un.obj", "mtllib un.mtl\nusemtl used\n" + kQuads);
+    Write("nouse.obj", "mtllib un.mtl\n" + kQuads);
+    Write("unused.png", "an image no face uses");
+    Write("bump.png", "a bump map");
+    Write("ro.obj", kQuads);
+    ::chmod(Path("ro.obj").c_str(), 0444);
+    fs::create_symlink("ro.obj", Path("ro-link.json"));
+    ASSERT_EQ(::mkfifo(Path("read.fifo").c_str(), 0600), 0);
+
+    enum Way { Plain, SymlinkMadeMeanwhile, ScriptThroughPipe, AsOrdinaryUser };
+    struct Case {
+        const char* name;
+        std::string script;  // s.session; empty: none
+        std::string args;    // after `kelvane`
+        int status;
+        std::string says;  // the message
+        Way way = Plain;
+    };
+    const std::string session = "session s.session";
+    const Case cases[] = {
+        {"map: report over an image no face uses", "", "map un.obj -o o.obj --report unused.png", 2,
+         "kelvane: --report unused.png: the same file as the image unused.png; writing it would destroy that file"},
+        {"map: OUT over a bump map of a library no face uses", "", "map nouse.obj -o bump.png", 2,
+         "kelvane: -o bump.png: the same file as the image bump.png"},
+        {"session: snapshot over an image no face uses", "load un.obj\nsnapshot unused.png\n", session, 2,
+         "s.session:2: snapshot unused.png: the same file as the image unused.png"},
+        {"map: a symlink to the library made while --scene waits", "",
+         "map box_tower.obj -o out.obj --scene s.fifo --report o.obj", 2,
+         "kelvane: -o out.obj: the same file as the material library box_tower.mtl", SymlinkMadeMeanwhile},
+        {"session: report into the script's own pipe", "load box_tower.obj\nreport /proc/self/fd/0\n", "session -",
+         2, "<stdin>:2: report /proc/self/fd/0: the same pipe as standard input, which the run reads",
+         ScriptThroughPipe},
+        {"map: OUT into the --scene FIFO", "", "map box_tower.obj -o read.fifo --scene read.fifo", 2,
+         "kelvane: -o read.fifo: the same pipe as --scene read.fifo, which the run reads"},
+        {"map: OUT over a write-protected file", "", "map box_tower.obj -o ro.obj", 1,
+         "kelvane: ro.obj: the file is write-protected; nothing was written", AsOrdinaryUser},
+        {"map: report through a symlink to a write-protected file", "", "map box_tower.obj -o o.obj --report ro-link.json",
+         1, "kelvane: ro-link.json: the file is write-protected; nothing was written", AsOrdinaryUser},
+        {"session: save over the write-protected mesh loaded", "load ro.obj\nsave ro.obj\n", session, 1,
+         "s.session:2: ro.obj: the file is write-protected; nothing was written", AsOrdinaryUser},
+    };
+    const auto inputs = [&] {
+        std::map<std::string, std::string> bytes;
+        for (const char* name : {"box_tower.obj", "box_tower.mtl", "checker_256x128.png", "a.kvs", "s.session",
+                                 "un.obj", "un.mtl", "nouse.obj", "unused.png", "bump.png", "ro.obj"})
+            bytes[name] = Read(name);
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("s.session", c.script);
+        const auto before = inputs();
+        const kvtest::CommandRun r = c.way == SymlinkMadeMeanwhile ? RunWithSymlinkMadeMeanwhile(c.args)
+                                     : c.way == ScriptThroughPipe  ? Run(c.args, "cat s.session | ")
+                                     : c.way == AsOrdinaryUser     ? RunAsOrdinaryUser(c.args)
+                                                                   : Run(c.args);
+        if (r.status == 97 || r.status == 98) {
+            GTEST_SKIP() << "cannot run the command as user 65534 (nobody) here, which write-protected files need "
+                            "when the tests run as root";
+        }
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+        EXPECT_EQ(inputs(), before);
+        EXPECT_FALSE(fs::exists(Path("o.obj")));
+        if (c.way == SymlinkMadeMeanwhile) EXPECT_TRUE(fs::is_symlink(Path("out.obj")));
+        fs::remove(Path("out.obj"));
+    }
+    // No temporary file is left behind.
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST_F(OutputCollision, TheMeshLoadedNowAndASceneReadSinceAreWrittenBack) {
     const std::string kvs = Read("a.kvs");
     struct Case {
@@ -129,6 +264,11 @@ TEST_F(OutputCollision, TheMeshLoadedNowAndASceneReadSinceAreWrittenBack) {
         {"map: OUT over IN", "", "map box_tower.obj -o box_tower.obj", "box_tower.obj"},
         {"map: --save-scene over --scene", "",
          "map box_tower.obj -o o.obj --scene a.kvs --set Width=3 --save-scene a.kvs", "a.kvs"},
+        // The file written back is the mesh now, and the old one no input: a new report (which may
+        // get the old file's inode) is written twice.
+        {"save over the mesh, then a report twice",
+         "load box_tower.obj\nsave box_tower.obj\nreport r.json\nreport r.json\nsave box_tower.obj\n",
+         "session s.session", "box_tower.obj"},
     };
     const auto original = Inputs();
     for (const Case& c : cases) {

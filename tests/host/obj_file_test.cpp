@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -719,6 +721,88 @@ TEST(ObjMaterials, MissingOrBrokenFilesAreWarnings) {
         if (tex) {
             EXPECT_EQ(tex->mapName, dir / c.warnedFile);
             EXPECT_EQ(tex->GetBitmap(0), nullptr);
+        }
+    }
+}
+
+TEST(ObjMaterials, EveryImageATextureStatementNamesIsSeenUsedOrNot) {
+    TempDir dir;
+    const std::string in = dir / "in.obj";
+    // Each texture statement with its options, in a material the faces use and in one they do not;
+    // the library sits in a folder of its own, which the names are relative to.
+    const std::vector<std::pair<std::string, std::string>> statements = {
+        {"map_Kd -s 1 1 1 -clamp on", "tex/kd.png"}, {"map_Ka", "ka.png"},
+        {"map_Ks -o 0.5 0.5", "ks.png"},             {"map_Ns", "ns.png"},
+        {"map_d -imfchan m", "d.png"},               {"bump -bm 0.5", "bump.png"},
+        {"map_bump", "map bump.png"},                {"disp", "disp.png"},
+        {"decal", "decal.png"},                      {"refl -type sphere", "refl.png"},
+        {"norm", "norm.png"},                        {"map_Pr", "pr.png"},
+        {"map_Pm", "pm.png"},                        {"map_Ps", "ps.png"},
+        {"map_Ke -blendu off", "ke.png"},
+    };
+    std::string mtl = "newmtl used\nKd 1 1 1\n" + statements[0].first + " " + statements[0].second + "\r\n";
+    mtl += "newmtl unused\n";
+    for (std::size_t i = 1; i < statements.size(); ++i) mtl += "  " + statements[i].first + " " + statements[i].second + " \n";
+    // Named but no regular file: a FIFO (never opened, so nothing waits for a writer), a missing
+    // file, a statement that names nothing, a comment.
+    mtl += "map_Kd pipe.fifo\nmap_Ks missing.png\nmap_Ka -clamp on\n# map_Kd comment.png\n";
+    WriteText(dir / "mats/lib.mtl", mtl);
+    for (const auto& [options, name] : statements) WriteText(dir / ("mats/" + name), "image");
+    WriteText(dir / "mats/tex/kd.png", Png(4, 2));
+    WriteText(dir / "mats/comment.png", "image");
+    ASSERT_EQ(::mkfifo((dir / "mats/pipe.fifo").c_str(), 0600), 0);
+    WriteText(in, "mtllib mats/lib.mtl\nusemtl used\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+
+    const ObjDocument doc = ReadObj(in);
+    EXPECT_TRUE(doc.warnings.empty()) << doc.warnings[0];
+    EXPECT_TRUE(doc.materials[0].hasImage);
+    ASSERT_FALSE(doc.seen.empty());
+    EXPECT_EQ(doc.seen[0].path, dir / "mats/lib.mtl");
+    EXPECT_EQ(std::string(doc.seen[0].role), "the material library");
+    std::vector<std::string> images, expected;
+    for (std::size_t i = 1; i < doc.seen.size(); ++i) {
+        EXPECT_EQ(std::string(doc.seen[i].role), "the image");
+        EXPECT_EQ(doc.seen[i].id.kind, kvhost::FileId::Regular);
+        if (std::find(images.begin(), images.end(), doc.seen[i].path) == images.end()) images.push_back(doc.seen[i].path);
+    }
+    for (const auto& [options, name] : statements) expected.push_back(dir / ("mats/" + name));
+    EXPECT_EQ(images, expected);
+}
+
+TEST(ObjMaterials, MtlTextIsReadUnderTheObjReadersRules) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;  // writes the library at the path given
+        int line;                                       // of the fault; -1: read without one
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a NUL byte", [](const std::string& p) { WriteText(p, std::string("newmtl m\nKd 1 1 1\nmap_Kd a\0b.png\n", 32)); },
+         3, "not an MTL text file (it holds the byte 0x00)"},
+        {"an escape byte after CR LF lines", [](const std::string& p) { WriteText(p, "newmtl m\r\nKd 1 1 1\r\n\x1B[0m\r\n"); },
+         3, "not an MTL text file (it holds the byte 0x1B)"},
+        {"more than 64 MiB (a sparse file)",
+         [](const std::string& p) {
+             WriteText(p, "newmtl m\n");
+             fs::resize_file(p, (std::uintmax_t(64) << 20) + 1);
+         },
+         0, "the file is too large (more than 67108864 bytes, the most an MTL file may have here)"},
+        {"TAB, FF and CR are text", [](const std::string& p) { WriteText(p, "newmtl m\r\n\f\r\nKd\t1 1 1\r"); }, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir / "lib.mtl");
+        const std::string in = dir / "in.obj";
+        WriteText(in, "mtllib lib.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        try {
+            const ObjDocument doc = ReadObj(in);
+            EXPECT_EQ(c.line, -1) << "no error";
+            EXPECT_TRUE(doc.warnings.empty()) << doc.warnings[0];
+        } catch (const MeshFileError& e) {
+            EXPECT_EQ(e.file, dir / "lib.mtl");
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_EQ(e.message, c.says);
         }
     }
 }
