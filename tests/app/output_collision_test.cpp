@@ -239,7 +239,7 @@ TEST_F(OutputCollision, TheWriterRefusesWhatAnEarlyCheckCannotSee) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
         EXPECT_EQ(inputs(), before);
         EXPECT_FALSE(fs::exists(Path("o.obj")));
-        if (c.way == SymlinkMadeMeanwhile) EXPECT_TRUE(fs::is_symlink(Path("out.obj")));
+        if (c.way == SymlinkMadeMeanwhile) { EXPECT_TRUE(fs::is_symlink(Path("out.obj"))); }
         fs::remove(Path("out.obj"));
     }
     // No temporary file is left behind.
