@@ -126,10 +126,11 @@ ControlResult SpinTo(OpenRollout& r, int controlId, double value) {
     const ParamDef* p = r.map->BoundTo(GetDlgCtrlID(spin));
     const bool integral = p ? p->type != TYPE_FLOAT : false;
     // Beyond the largest float a value rounds to an infinity, which the spinner clamps like any
-    // value out of its range; nan and values that only a subnormal float (or none) holds are
-    // refused, as the evaluation and the scene file cannot use them.
+    // value out of its range; nan (which no limit clamps: a whole-number spinner stored 0) and, on
+    // a float spinner, values that only a subnormal float (or none) holds are refused, as the
+    // evaluation and the scene file cannot use them.
     const float f = static_cast<float>(value);
-    if (!integral && std::isnan(value)) return ControlResult::NanValue;
+    if (std::isnan(value)) return ControlResult::NanValue;
     if (!integral && value != 0.0 && std::fabs(f) < FLT_MIN) return ControlResult::TooSmall;
     if (!IsWindowEnabled(item) || !IsWindowEnabled(spin)) return ControlResult::Disabled;
     ISpinnerControl* s = GetISpinner(spin);

@@ -45,7 +45,7 @@ enum class ControlResult {
     NoRollout,    // no open rollout with that dialog id
     NoControl,    // no control with that id (or no such tool-bar button)
     WrongKind,    // the control does not take that action (or the typed text is no number)
-    NanValue,     // a float spinner was given nan: nothing happened
+    NanValue,     // a spinner was given nan: nothing happened
     TooSmall,     // a float spinner was given a nonzero value no normal float holds: nothing happened
 };
 
