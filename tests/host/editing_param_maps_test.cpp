@@ -226,11 +226,6 @@ TEST_F(EditingParamMaps, FloatSpinnersRefuseNanAndSubnormals) {
         EXPECT_EQ(runtime->SetSpinner(110, 1103, value, {}), ControlResult::Done) << value;
         EXPECT_FLOAT_EQ(block->GetFloat(PARAM_WIDTH), stored) << value;
     }
-    // A whole-number spinner refuses nan too (no limit clamps it); what rounds to 0 is clamped.
-    EXPECT_EQ(runtime->TypeEdit(103, 1100, "nan", {}), ControlResult::NanValue);
-    EXPECT_EQ(block->GetInt(PARAM_MAP_CH), 1);
-    EXPECT_EQ(runtime->TypeEdit(103, 1100, "1e-40", {}), ControlResult::Done);
-    EXPECT_EQ(block->GetInt(PARAM_MAP_CH), 1);
     // An edit that is no spinner's takes any text.
     EXPECT_EQ(runtime->TypeEdit(111, 1125, "nan", {}), ControlResult::Done);
     EXPECT_STREQ(block->GetStr(PARAM_LEVEL), "nan");

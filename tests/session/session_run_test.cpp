@@ -305,7 +305,8 @@ TEST_F(SessionRun, DeepExpectValuesAreRefusedWhenRead) {
 
 // A float spinner, set by `spin` or by text typed into its edit, refuses nan and a value that no
 // normal float holds: a line error, the parameter as it was. Values past its limits, infinities
-// too, are clamped to them; an int spinner takes such text as before.
+// too, are clamped to them. A whole-number spinner refuses nan too (it stored 0, outside its
+// limits) and rounds a tiny value to the nearest whole number, clamped.
 TEST_F(SessionRun, FloatSpinnersRefuseNanAndSubnormals) {
     const std::string tiny = ": too small for a float (nonzero values start at 1.175494e-38)";
     const struct {
@@ -343,7 +344,9 @@ TEST_F(SessionRun, FloatSpinnersRefuseNanAndSubnormals) {
         {"spin transform 1109 3e38", "UTile", "", "1e7"},
         {"edit transform 1114 1.17549435e-38", "UOffset", "", "1.17549435e-38"},
         {"spin transform 1108 0", "UTile", "", "0"},
-        {"edit general 1100 1e-40", "MapCh", "", "1"},  // an int spinner: the nearest whole number, clamped
+        {"edit general 1100 1e-40", "MapCh", "", "1"},
+        {"edit general 1100 nan", "MapCh", "edit: control 1100 of rollout general takes a finite number, not \"nan\"",
+         "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
