@@ -287,10 +287,7 @@ MapResult RunMap(const MapOptions& o) {
     result.channel = o.channel ? *o.channel : mapChannel;
 
     // The faces the evaluation works on: the selected ones (all at object level) and the picked ones.
-    int working = selectedFaces;
-    if (kv)
-        for (int f : kv->GetPickedFaces())
-            if (f >= 0 && f < out->GetMesh().FNum()) ++working;
+    const int working = selectedFaces + PickedFaceCount(kv, out->GetMesh().FNum());
     const std::string nothingMapped = "nothing was mapped: no face is selected at " + o.level + " level";
 
     // Every output is prepared before any is put in place, so a failure leaves all of them as they

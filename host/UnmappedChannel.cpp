@@ -49,6 +49,14 @@ int SelectedFaceCount(const MNMesh& mesh) {
     return count;
 }
 
+int PickedFaceCount(const IKelvane* kv, int faceCount) {
+    int count = 0;
+    if (kv)
+        for (int f : kv->GetPickedFaces())
+            if (f >= 0 && f < faceCount) ++count;
+    return count;
+}
+
 const char* SelectionLevelName(int selLevel) {
     switch (selLevel) {
         case MNM_SL_VERTEX: return "vertex";

@@ -3,6 +3,7 @@
 // `kelvane map` and a session's `save` word it alike.
 #pragma once
 #include "sdk/MNMesh.h"
+#include "shell/KelvaneInterface.h"
 
 #include <string>
 
@@ -31,6 +32,10 @@ bool ChannelCoversFaces(const MNMesh& mesh, int channel);
 // The live faces the evaluation works on by selection at the mesh's level: every one at object
 // level, else the selected ones (picked faces come on top of these).
 int SelectedFaceCount(const MNMesh& mesh);
+
+// The picked faces of kv that name a face of a mesh with faceCount faces (the evaluation skips the
+// others); 0 without kv.
+int PickedFaceCount(const IKelvane* kv, int faceCount);
 
 // "object", "vertex", "edge" or "face" for a selection level.
 const char* SelectionLevelName(int selLevel);

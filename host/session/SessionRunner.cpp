@@ -260,10 +260,8 @@ void SessionRunner::Output(const ScriptCommand& c) {
             if (!rt.Collapsed()) {
                 const MNMesh& in = scene_->BaseObject()->GetMesh();
                 written.level = SelectionLevelName(in.selLevel);
-                written.workingFaces = SelectedFaceCount(in);
-                if (IKelvane* kv = GetKelvaneInterface(scene_->Mod()))
-                    for (int f : kv->GetPickedFaces())
-                        if (f >= 0 && f < in.FNum()) ++written.workingFaces;
+                written.workingFaces =
+                    SelectedFaceCount(in) + PickedFaceCount(GetKelvaneInterface(scene_->Mod()), in.FNum());
             }
             throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::Session));
         }
