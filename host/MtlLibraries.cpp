@@ -136,16 +136,11 @@ void SeeNamedImage(ObjDocument& doc, const std::string& path) {
 void ReadImageSize(ObjDocument& doc, ObjMaterial& m) {
     const int fd = ::open(m.imagePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        doc.warnings.push_back(ShortName(m.imagePath) + ": cannot open the image of material '" + ShortName(m.name) +
-                               "'");
-        return;
-    }
-    doc.seen.push_back({m.imagePath, "the image", IdOf(st)});
-    std::FILE* f = ::fdopen(fd, "rb");
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) doc.seen.push_back({m.imagePath, "the image", IdOf(st)});
+    std::FILE* f = regular ? ::fdopen(fd, "rb") : nullptr;
     if (!f) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         doc.warnings.push_back(ShortName(m.imagePath) + ": cannot open the image of material '" + ShortName(m.name) +
                                "'");
         return;
