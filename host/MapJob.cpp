@@ -311,7 +311,17 @@ MapResult RunMap(const MapOptions& o) {
     if (working == 0)
         result.warnings.push_back(nothingMapped + "; " + o.output + " keeps the coordinates of " + o.input);
     if (!o.reportPath.empty())
-        outputs.Add(o.reportPath, BuildReport(*block, t, kv, out->GetMesh()), inputs.Guard("--report", o.reportPath));
+        outputs.Add(
+            o.reportPath,
+            [&](const OutputFiles::Sink& sink) {
+                ReportSource report;
+                report.block = block;
+                report.t = t;
+                report.modifier = kv;
+                report.mesh = &out->GetMesh();
+                WriteReport(report, sink);
+            },
+            inputs.Guard("--report", o.reportPath));
     if (!o.saveScenePath.empty())
         outputs.Add(o.saveScenePath, BuildSceneFile(o.saveScenePath, *block, t, *scene.Mod()),
                     inputs.Guard("--save-scene", o.saveScenePath, InputFiles::WriteBack::Scene));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace kvhost {
 
@@ -49,60 +51,237 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
-std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifier, const MNMesh& mesh) {
-    nlohmann::json params = nlohmann::json::object();
-    std::vector<ParamDef> defs = block.GetDesc()->Params();
-    std::stable_sort(defs.begin(), defs.end(), [](const ParamDef& a, const ParamDef& b) { return a.id < b.id; });
-    for (const ParamDef& p : defs) {
-        nlohmann::json& value = params[ValidUtf8(p.int_name)];
-        if (p.type == TYPE_FLOAT) value = ReportNumber(block.GetFloat(p.id, t));
-        else if (p.type == TYPE_STRING) {
-            const char* s = block.GetStr(p.id, t);
-            value = ValidUtf8(s ? s : "");
-        } else value = block.GetInt(p.id, t);
-    }
+namespace {
 
-    nlohmann::json frames = nlohmann::json::array();
-    nlohmann::json centres = nlohmann::json::array();
-    nlohmann::json picked = nlohmann::json::object();
-    nlohmann::json chains = nlohmann::json::array();
-    if (modifier) {
-        for (const KelvaneFrameInfo& f : modifier->GetFrames())
-            frames.push_back({{"face", f.face},
-                              {"edge", f.edge},
-                              {"origin_vertex", f.originVert},
-                              {"other_vertex", f.otherVert},
-                              {"axes", {ReportVector(f.axisX), ReportVector(f.axisY), ReportVector(f.axisZ)}},
-                              {"origin", ReportVector(f.origin)},
-                              {"edge_length", ReportNumber(f.edgeLength)},
-                              {"order_key", f.orderKey}});
-        for (const Point3& c : modifier->GetMapCenters()) centres.push_back(ReportVector(c));
-        for (const KelvaneChainInfo& c : modifier->GetChains()) {
-            nlohmann::json elements = nlohmann::json::array();
-            for (const KelvaneElementInfo& e : c.elements)
-                elements.push_back({{"face", e.face},
-                                    {"edge", e.edge},
-                                    {"vertex", e.vertex},
-                                    {"angle", ReportNumber(e.angle)},
-                                    {"offset", ReportVector(e.offset)},
-                                    {"scale", ReportVector(e.scale)},
-                                    {"flags", e.flags}});
-            chains.push_back({{"active", c.active}, {"elements", elements}});
+// JSON written as nlohmann's dump(2) writes it, but piece by piece: containers are opened and
+// closed here, every value's text comes from the library's own serializer (numbers, strings,
+// null, and small whole trees such as the editing object at their depth).
+class JsonStream {
+public:
+    explicit JsonStream(const ReportSink& sink)
+        : sink_(sink),
+          ser_(nlohmann::detail::output_adapter<char, std::string>(buf_), ' ', nlohmann::json::error_handler_t::replace) {}
+
+    void Open(char bracket) {
+        Item();
+        buf_ += bracket;
+        empty_.push_back(true);
+    }
+    void Close(char bracket) {
+        const bool empty = empty_.back();
+        empty_.pop_back();
+        if (!empty) {
+            buf_ += '\n';
+            buf_.append(2 * empty_.size(), ' ');
         }
-        picked["edges"] = modifier->GetPickedEdges();
-        picked["faces"] = modifier->GetPickedFaces();
+        buf_ += bracket;
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+    // A key of plain ASCII that needs no escape.
+    void Key(std::string_view key) {
+        Item();
+        buf_ += '"';
+        buf_ += key;
+        buf_ += "\": ";
+        afterKey_ = true;
+    }
+    // A key of any text, escaped as the serializer escapes it.
+    void KeyText(const std::string& key) {
+        Item();
+        ser_.dump(nlohmann::json(key), false, false, 0);
+        buf_ += ": ";
+        afterKey_ = true;
+    }
+    void Value(const nlohmann::json& value) {
+        Item();
+        ser_.dump(value, true, false, 2, static_cast<unsigned>(2 * empty_.size()));
+    }
+    // After the outermost container: the closing newline, and the rest of the text to the sink.
+    void End() {
+        buf_ += '\n';
+        Flush();
     }
 
-    nlohmann::json edges = nlohmann::json::array();
-    for (int e = 0; e < mesh.ENum(); ++e) {
-        const MNEdge& ed = mesh.e[e];
-        edges.push_back({{"edge", e}, {"v1", ed.v1}, {"v2", ed.v2}, {"f1", ed.f1}, {"f2", ed.f2}});
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+
+    void Flush() {
+        if (!buf_.empty()) sink_(buf_);
+        buf_.clear();
     }
 
-    const nlohmann::json report = {{"parameters", params}, {"frames", frames}, {"map_centers", centres},
-                                   {"picked", picked}, {"chains", chains}, {"edges", edges}};
-    // Every string above is valid UTF-8; replacing rather than throwing keeps it so for any added later.
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // What comes before an item of the open container: the line break and its indentation.
+    void Item() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (empty_.empty()) return;
+        if (!empty_.back()) buf_ += ',';
+        empty_.back() = false;
+        buf_ += '\n';
+        buf_.append(2 * empty_.size(), ' ');
+    }
+
+    const ReportSink& sink_;
+    std::string buf_;
+    nlohmann::detail::serializer<nlohmann::json> ser_;
+    std::vector<bool> empty_;  // per open container: nothing written in it yet
+    bool afterKey_ = false;
+};
+
+void Vector(JsonStream& out, const Point3& p) {
+    out.Open('[');
+    out.Value(ReportNumber(p.x));
+    out.Value(ReportNumber(p.y));
+    out.Value(ReportNumber(p.z));
+    out.Close(']');
+}
+
+void Frame(JsonStream& out, const KelvaneFrameInfo& f) {
+    out.Open('{');
+    out.Key("axes");
+    out.Open('[');
+    Vector(out, f.axisX);
+    Vector(out, f.axisY);
+    Vector(out, f.axisZ);
+    out.Close(']');
+    out.Key("edge");
+    out.Value(f.edge);
+    out.Key("edge_length");
+    out.Value(ReportNumber(f.edgeLength));
+    out.Key("face");
+    out.Value(f.face);
+    out.Key("order_key");
+    out.Value(f.orderKey);
+    out.Key("origin");
+    Vector(out, f.origin);
+    out.Key("origin_vertex");
+    out.Value(f.originVert);
+    out.Key("other_vertex");
+    out.Value(f.otherVert);
+    out.Close('}');
+}
+
+void Chain(JsonStream& out, const KelvaneChainInfo& c) {
+    out.Open('{');
+    out.Key("active");
+    out.Value(c.active);
+    out.Key("elements");
+    out.Open('[');
+    for (const KelvaneElementInfo& e : c.elements) {
+        out.Open('{');
+        out.Key("angle");
+        out.Value(ReportNumber(e.angle));
+        out.Key("edge");
+        out.Value(e.edge);
+        out.Key("face");
+        out.Value(e.face);
+        out.Key("flags");
+        out.Value(e.flags);
+        out.Key("offset");
+        Vector(out, e.offset);
+        out.Key("scale");
+        Vector(out, e.scale);
+        out.Key("vertex");
+        out.Value(e.vertex);
+        out.Close('}');
+    }
+    out.Close(']');
+    out.Close('}');
+}
+
+void Numbers(JsonStream& out, const std::vector<int>& values) {
+    out.Open('[');
+    for (int v : values) out.Value(v);
+    out.Close(']');
+}
+
+}  // namespace
+
+void WriteReport(const ReportSource& source, const ReportSink& sink) {
+    // The parameters by name, in the order the JSON library sorts object keys; a name given twice
+    // shows the value of the later id.
+    std::map<std::string, nlohmann::json> params;
+    if (source.block) {
+        std::vector<ParamDef> defs = source.block->GetDesc()->Params();
+        std::stable_sort(defs.begin(), defs.end(), [](const ParamDef& a, const ParamDef& b) { return a.id < b.id; });
+        for (const ParamDef& p : defs) {
+            nlohmann::json& value = params[ValidUtf8(p.int_name)];
+            if (p.type == TYPE_FLOAT) value = ReportNumber(source.block->GetFloat(p.id, source.t));
+            else if (p.type == TYPE_STRING) {
+                const char* s = source.block->GetStr(p.id, source.t);
+                value = ValidUtf8(s ? s : "");
+            } else value = source.block->GetInt(p.id, source.t);
+        }
+    }
+    const IKelvane* kv = source.modifier;
+
+    // The keys in sorted order: chains, edges, editing, frames, map_centers, parameters, picked.
+    JsonStream out(sink);
+    out.Open('{');
+    out.Key("chains");
+    out.Open('[');
+    if (kv)
+        for (const KelvaneChainInfo& c : kv->GetChains()) Chain(out, c);
+    out.Close(']');
+    out.Key("edges");
+    out.Open('[');
+    if (source.mesh)
+        for (int e = 0; e < source.mesh->ENum(); ++e) {
+            const MNEdge& ed = source.mesh->e[e];
+            out.Open('{');
+            out.Key("edge");
+            out.Value(e);
+            out.Key("f1");
+            out.Value(ed.f1);
+            out.Key("f2");
+            out.Value(ed.f2);
+            out.Key("v1");
+            out.Value(ed.v1);
+            out.Key("v2");
+            out.Value(ed.v2);
+            out.Close('}');
+        }
+    out.Close(']');
+    if (source.editing) {
+        out.Key("editing");
+        out.Value(*source.editing);
+    }
+    out.Key("frames");
+    out.Open('[');
+    if (kv)
+        for (const KelvaneFrameInfo& f : kv->GetFrames()) Frame(out, f);
+    out.Close(']');
+    out.Key("map_centers");
+    out.Open('[');
+    if (kv)
+        for (const Point3& c : kv->GetMapCenters()) Vector(out, c);
+    out.Close(']');
+    out.Key("parameters");
+    out.Open('{');
+    for (const auto& [name, value] : params) {
+        out.KeyText(name);
+        out.Value(value);
+    }
+    out.Close('}');
+    out.Key("picked");
+    out.Open('{');
+    if (kv) {
+        out.Key("edges");
+        Numbers(out, kv->GetPickedEdges());
+        out.Key("faces");
+        Numbers(out, kv->GetPickedFaces());
+    }
+    out.Close('}');
+    out.Close('}');
+    out.End();
+}
+
+std::string ReportText(const ReportSource& source) {
+    std::string text;
+    WriteReport(source, [&](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace kvhost

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,25 @@ std::string ValidUtf8(std::string_view text);
 nlohmann::json ReportNumber(float f);
 nlohmann::json ReportVector(const Point3& p);
 
-// The report as JSON text.
-std::string BuildReport(IParamBlock2& block, TimeValue t, const IKelvane* modifier, const MNMesh& mesh);
+// What a report shows. Each part left out is written empty: no block, no parameters; no modifier,
+// no frames, map centres, picks or chains; no mesh, no edges; no editing, no `editing` key (the
+// report of `kelvane map`).
+struct ReportSource {
+    IParamBlock2* block = nullptr;
+    TimeValue t = 0;
+    const IKelvane* modifier = nullptr;
+    const MNMesh* mesh = nullptr;
+    std::optional<nlohmann::json> editing;
+};
+
+// Takes the report's text piece by piece, in order.
+using ReportSink = std::function<void(std::string_view)>;
+
+// The report as JSON text (keys sorted, indented by 2, ending in a newline), handed to sink a
+// few tens of kilobytes at a time as it is made: the frames, centres, chains and edges are
+// written one by one, never held as a whole.
+void WriteReport(const ReportSource& source, const ReportSink& sink);
+// The same text whole, for a small mesh or a caller that parses it.
+std::string ReportText(const ReportSource& source);
 
 }  // namespace kvhost

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kvhost {
 
@@ -57,6 +58,72 @@ std::optional<nlohmann::json> FindReportPath(const nlohmann::json& report, const
     }
 }
 
+std::optional<nlohmann::json> FindReportPathInText(std::string_view text, const std::string& path) {
+    std::vector<std::string> segs;
+    for (size_t pos = 0;;) {
+        const size_t dot = path.find('.', pos);
+        segs.push_back(path.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos));
+        if (dot == std::string::npos) break;
+        pos = dot + 1;
+    }
+    // The containers open around the item being parsed (the parser's depth tells how many: it
+    // reports no end for a container it was told to skip).
+    struct Open {
+        bool onPath;  // on the path, or inside the value found
+        bool isArray;
+        size_t next = 0;  // an array's index of the next item
+        std::string key;  // an object's key of the next item
+    };
+    std::vector<Open> open;
+    std::optional<nlohmann::json> found;
+    // Whether the item starting at DEPTH (the containers around it) is on the path.
+    const auto onPath = [&](size_t depth) {
+        if (depth == 0) return true;
+        Open& parent = open[depth - 1];
+        if (!parent.onPath) return false;
+        if (depth > segs.size()) return true;
+        const std::string& seg = segs[depth - 1];
+        if (!parent.isArray) return parent.key == seg;
+        const size_t index = parent.next++;
+        return IsIndex(seg) && std::stoul(seg) == index;
+    };
+    using Event = nlohmann::json::parse_event_t;
+    const nlohmann::json::parser_callback_t keep = [&](int d, Event event, nlohmann::json& parsed) {
+        const size_t depth = static_cast<size_t>(d);
+        switch (event) {
+            case Event::key:
+                open.resize(depth);
+                open.back().key = parsed.get<std::string>();
+                return onPath(depth);
+            case Event::object_start:
+            case Event::array_start: {
+                open.resize(depth);
+                const bool on = onPath(depth);
+                open.push_back({on, event == Event::array_start, 0, {}});
+                return on;
+            }
+            case Event::object_end:
+            case Event::array_end:
+                open.resize(depth + 1);
+                if (open.back().onPath && depth == segs.size()) {
+                    found = std::move(parsed);
+                    return false;
+                }
+                return true;
+            case Event::value: {
+                open.resize(depth);
+                const bool on = onPath(depth);
+                if (!on || depth != segs.size()) return on;
+                found = std::move(parsed);
+                return false;
+            }
+        }
+        return false;
+    };
+    const nlohmann::json rest = nlohmann::json::parse(text.begin(), text.end(), keep);  // what is left: discarded
+    return found;
+}
+
 bool ReportValuesEqual(const nlohmann::json& a, const nlohmann::json& b) {
     double x = 0, y = 0;
     if (AsNumber(a, &x) && AsNumber(b, &y)) return static_cast<float>(x) == static_cast<float>(y);
@@ -79,7 +146,11 @@ bool ReportValuesEqual(const nlohmann::json& a, const nlohmann::json& b) {
 
 std::optional<std::string> CheckExpectation(const nlohmann::json& report, const std::string& path,
                                             const std::string& op, const nlohmann::json& given, double tolerance) {
-    const std::optional<nlohmann::json> actual = FindReportPath(report, path);
+    return CheckFoundValue(FindReportPath(report, path), op, given, tolerance);
+}
+
+std::optional<std::string> CheckFoundValue(const std::optional<nlohmann::json>& actual, const std::string& op,
+                                           const nlohmann::json& given, double tolerance) {
     const nlohmann::json value = AsReportText(given);
     if (!actual) return std::string("missing");
     bool holds = false;

@@ -1,7 +1,5 @@
 #include "host/session/SessionReport.h"
 
-#include "host/Report.h"
-
 #include <string>
 
 namespace kvhost {
@@ -69,26 +67,18 @@ nlohmann::json EditingReport(const EditingRuntime& rt) {
             {"viewports", viewports}};
 }
 
-nlohmann::json SessionReport(EditingRuntime& rt) {
+ReportSource SessionReport(EditingRuntime& rt) {
     Scene& scene = rt.GetScene();
     PolyObject* out = scene.Evaluate();
     IParamBlock2* block = rt.Collapsed() ? nullptr : scene.Block();
-    nlohmann::json report;
+    ReportSource report;
     if (block && out) {
-        report = nlohmann::json::parse(BuildReport(*block, scene.Core().GetTime(),
-                                                   GetKelvaneInterface(scene.Mod()), out->GetMesh()));
-    } else {
-        nlohmann::json edges = nlohmann::json::array();
-        if (out)
-            for (int e = 0; e < out->GetMesh().ENum(); ++e) {
-                const MNEdge& ed = out->GetMesh().e[e];
-                edges.push_back({{"edge", e}, {"v1", ed.v1}, {"v2", ed.v2}, {"f1", ed.f1}, {"f2", ed.f2}});
-            }
-        report = {{"parameters", nlohmann::json::object()}, {"frames", nlohmann::json::array()},
-                  {"map_centers", nlohmann::json::array()},  {"picked", nlohmann::json::object()},
-                  {"chains", nlohmann::json::array()},       {"edges", edges}};
+        report.block = block;
+        report.t = scene.Core().GetTime();
+        report.modifier = GetKelvaneInterface(scene.Mod());
     }
-    report["editing"] = EditingReport(rt);
+    if (out) report.mesh = &out->GetMesh();
+    report.editing = EditingReport(rt);
     return report;
 }
 

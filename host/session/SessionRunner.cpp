@@ -238,7 +238,11 @@ void SessionRunner::Output(const ScriptCommand& c) {
     inputs_.CheckOutput(c.name, c.path, back);
     OutputGuard guard = inputs_.Guard(c.name, c.path, back);
     if (c.name == "report") {
-        WriteFileAtomically(c.path, SessionReport(rt).dump(2) + "\n", std::move(guard));
+        // Written into the temporary file as it is made.
+        const ReportSource report = SessionReport(rt);
+        OutputFiles outputs;
+        outputs.Add(c.path, [&](const OutputFiles::Sink& sink) { WriteReport(report, sink); }, std::move(guard));
+        outputs.Commit();
         return;
     }
     if (c.name == "save-scene") {
@@ -279,8 +283,10 @@ void SessionRunner::Output(const ScriptCommand& c) {
 }
 
 void SessionRunner::Expect(const ScriptCommand& c) {
-    const nlohmann::json report = SessionReport(Runtime(c));
-    if (const auto actual = CheckExpectation(report, c.expectPath, c.op, c.expectValue, c.tolerance))
+    // The value is looked up in the text `report` would write, parsed keeping only that value.
+    const std::optional<nlohmann::json> found =
+        FindReportPathInText(ReportText(SessionReport(Runtime(c))), c.expectPath);
+    if (const auto actual = CheckFoundValue(found, c.op, c.expectValue, c.tolerance))
         throw ScriptError(ScriptError::ExpectFailed, c.line,
                           ClipText(c.expectPath) + " is " + EchoSubject(*actual) + ", expected " + c.op + " " +
                               EchoSubject(c.valueText));

@@ -43,7 +43,10 @@ TEST(ReportText, NumbersThatAreNotFiniteAreNull) {
     block.SetValue(PARAM_HEIGHT, 0, inf);
     block.SetValue(PARAM_ANGLE, 0, -inf);
     block.SetValue(PARAM_U_OFFSET, 0, 2.5f);
-    const std::string text = kvhost::BuildReport(block, 0, nullptr, mesh);
+    kvhost::ReportSource source;
+    source.block = &block;
+    source.mesh = &mesh;
+    const std::string text = kvhost::ReportText(source);
     EXPECT_EQ(text.find("\"nan\""), std::string::npos);
     EXPECT_EQ(text.find("inf\""), std::string::npos);
     const nlohmann::json params = nlohmann::json::parse(text)["parameters"];
