@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
             results.push_back(worst);
             std::error_code ec;
             const double outMB = c.output.empty() ? 0 : static_cast<double>(fs::file_size(c.output, ec)) / 1e6;
-            std::string ratio = " | |";
+            std::string ratio = " |  |  |";
             for (size_t b = 0; b < cases.size() && !c.baseline.empty(); ++b)
                 if (cases[b].name == c.baseline) {
                     char text[64];
