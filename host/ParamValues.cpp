@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace kvhost {
 
@@ -30,8 +31,7 @@ std::string FormatFloat(float f, int digits = 7) {
 // Why a value that no float holds (beyond the largest, or nonzero below the smallest normal one)
 // is refused: the parameter's range when it has one, else what a float holds.
 std::string UnrepresentableWhy(const ParamDef& p, bool tooSmall) {
-    const std::string why = tooSmall ? "too small for a float (nonzero values start at " + FormatFloat(FLT_MIN) + ")"
-                                     : "too large for a float";
+    const std::string why = tooSmall ? TooSmallForFloatText() : "too large for a float";
     if (p.hasRange) return why + "; the range is " + ParamRangeText(p);
     return why + (tooSmall ? "; use 0 or a larger number" : " (the largest is " + FormatFloat(FLT_MAX) + ")");
 }
@@ -46,13 +46,16 @@ void SetParamFromText(IParamBlock2& block, TimeValue t, const std::string& name,
     errno = 0;
     switch (p->type) {
     case TYPE_FLOAT: {
-        const float f = std::strtof(s, &end);
+        // Read at double precision, then taken as a float, as a spinner takes a typed value. Text
+        // too small for a double is a nonzero value all the same.
+        double d = std::strtod(s, &end);
         if (end == s || std::isspace(static_cast<unsigned char>(value[0]))) Bad(name, value, "not a number");
         if (*end != '\0') Bad(name, value, "trailing text \"" + ClipText(end) + "\" after the number");
-        if (!std::isfinite(f) && errno != ERANGE) Bad(name, value, "not a finite number");
-        if ((errno == ERANGE && std::fabs(f) <= FLT_MIN) || (f != 0.0f && std::fabs(f) < FLT_MIN))
-            Bad(name, value, UnrepresentableWhy(*p, true));
-        if (errno == ERANGE) Bad(name, value, UnrepresentableWhy(*p, false));
+        if (errno == ERANGE && d == 0.0) d = std::copysign(std::numeric_limits<double>::denorm_min(), d);
+        if (std::isnan(d) || (std::isinf(d) && errno != ERANGE)) Bad(name, value, "not a finite number");
+        if (TooSmallForFloat(d)) Bad(name, value, UnrepresentableWhy(*p, true));
+        const float f = static_cast<float>(d);
+        if (!std::isfinite(f)) Bad(name, value, UnrepresentableWhy(*p, false));
         if (p->hasRange && (f < p->fmin || f > p->fmax)) Bad(name, value, "outside the range " + ParamRangeText(*p));
         block.SetValue(p->id, t, f);
         break;
@@ -106,6 +109,14 @@ std::string ParamValueText(IParamBlock2& block, const ParamDef& p, TimeValue t) 
         return s ? s : "";
     }
     return std::to_string(block.GetInt(p.id, t));
+}
+
+bool TooSmallForFloat(double value) {
+    return value != 0.0 && std::fabs(static_cast<float>(value)) < FLT_MIN;
+}
+
+std::string TooSmallForFloatText() {
+    return "too small for a float (nonzero values start at " + FormatFloat(FLT_MIN, 9) + ")";
 }
 
 }  // namespace kvhost

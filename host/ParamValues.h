@@ -20,4 +20,11 @@ std::string ParamRangeText(const ParamDef& p);
 // A value of the block as text.
 std::string ParamValueText(IParamBlock2& block, const ParamDef& p, TimeValue t);
 
+// Whether value is nonzero and, once a float, below the smallest normal float (a subnormal or 0):
+// a value the evaluation and the scene file cannot use, refused by `--set`, `set` and the spinners.
+bool TooSmallForFloat(double value);
+// Why such a value is refused: "too small for a float (nonzero values start at 1.17549435e-38)",
+// the bound printed so that it reads back as itself.
+std::string TooSmallForFloatText();
+
 }  // namespace kvhost

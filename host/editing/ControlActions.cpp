@@ -2,14 +2,13 @@
 #include "host/editing/ControlActions.h"
 
 #include "host/EchoText.h"
+#include "host/ParamValues.h"
 #include "host/editing/ControlKinds.h"
 #include "sdk/CustomControls.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -55,9 +54,8 @@ HWND SpinnerFor(const OpenRollout& r, int controlId, HWND item) {
     return nullptr;
 }
 
-// A number typed into a spinner's edit: the whole text but blanks after it, read at double
-// precision. Text too small for a double reads as the smallest nonzero double of its sign, so that
-// a float spinner refuses it as it does every value too small for a float.
+}  // namespace
+
 bool ParseTypedNumber(const std::string& text, double& out) {
     const char* s = text.c_str();
     char* end = nullptr;
@@ -70,19 +68,12 @@ bool ParseTypedNumber(const std::string& text, double& out) {
     return true;
 }
 
-}  // namespace
-
 std::string RefusedValueText(ControlResult result, const std::string& given) {
     std::string quoted = "\"";
     quoted += ClipText(given);
     quoted += '"';
     if (result == ControlResult::NanValue) return "takes a finite number, not " + quoted;
-    if (result == ControlResult::TooSmall) {
-        char smallest[32];
-        std::snprintf(smallest, sizeof smallest, "%.7g", static_cast<double>(FLT_MIN));
-        return "takes a finite number, not " + quoted + ": too small for a float (nonzero values start at " +
-               smallest + ")";
-    }
+    if (result == ControlResult::TooSmall) return "takes a finite number, not " + quoted + ": " + TooSmallForFloatText();
     return "takes a number, not " + quoted;
 }
 
@@ -131,7 +122,7 @@ ControlResult SpinTo(OpenRollout& r, int controlId, double value) {
     // evaluation and the scene file cannot use them.
     const float f = static_cast<float>(value);
     if (std::isnan(value)) return ControlResult::NanValue;
-    if (!integral && value != 0.0 && std::fabs(f) < FLT_MIN) return ControlResult::TooSmall;
+    if (!integral && TooSmallForFloat(value)) return ControlResult::TooSmall;
     if (!IsWindowEnabled(item) || !IsWindowEnabled(spin)) return ControlResult::Disabled;
     ISpinnerControl* s = GetISpinner(spin);
     if (!s) return ControlResult::WrongKind;

@@ -11,4 +11,10 @@ ControlResult SpinTo(OpenRollout& r, int controlId, double value);
 ControlResult TypeText(OpenRollout& r, int controlId, const std::string& text);
 ControlResult PressToolButton(OpenRollout& r, int toolbarId, int buttonId);
 
+// A number typed into a spinner's edit, or given to `spin`: the whole text but blanks after it, read
+// at double precision (nan and infinities included). Text too small for a double reads as the
+// smallest nonzero double of its sign, so that a float spinner refuses it as it does every value
+// too small for a float.
+bool ParseTypedNumber(const std::string& text, double& out);
+
 }  // namespace kvhost

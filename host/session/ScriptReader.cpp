@@ -2,6 +2,7 @@
 
 #include "host/EchoText.h"
 #include "host/TextFileRead.h"
+#include "host/editing/ControlActions.h"
 #include "host/session/ScriptError.h"
 #include "host/session/ScriptWords.h"
 
@@ -333,8 +334,11 @@ const std::map<std::string, Reader>& Readers() {
         r["spin"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);
             c.control = Control(w, "a spinner");
-            c.value = w.Real("a value");
-            c.text = w.Last().text;
+            // Every number an edit takes, nan and infinities too: the spinner clamps or refuses it.
+            const ScriptWord& v = w.Next("a value");
+            if (v.quoted || !ParseTypedNumber(v.text, c.value))
+                w.Fail("expected a value, not \"" + ClipText(v.text) + "\"");
+            c.text = v.text;
         };
         r["edit"] = [](Words& w, ScriptCommand& c) {
             Rollout(w, c);

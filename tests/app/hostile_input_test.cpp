@@ -94,7 +94,7 @@ TEST_F(HostileInput, RefusalsNameTheFaultAndLeaveEveryPathAsItWas) {
         {"a scene value that is not finite", "{IN}" + outputs + " --scene {DIR}nan.kvs", 1,
          {"{DIR}nan.kvs: parameter 0 \"Width\": the value nan is not a finite number"}},
         {"below the smallest float, 0 outside the range", "{IN}" + outputs + " --set Width=1e-45", 2,
-         {"--set \"Width=1e-45\": too small for a float (nonzero values start at 1.175494e-38); the range is "
+         {"--set \"Width=1e-45\": too small for a float (nonzero values start at 1.17549435e-38); the range is "
           "0.0001 to 1e+07"}},
         {"below the smallest float, 0 in the range", "{IN}" + outputs + " --set Angle=-2e-39", 2,
          {"--set \"Angle=-2e-39\": too small for a float", "; the range is -1e+07 to 1e+07"}},

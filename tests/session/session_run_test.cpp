@@ -308,7 +308,7 @@ TEST_F(SessionRun, DeepExpectValuesAreRefusedWhenRead) {
 // too, are clamped to them. A whole-number spinner refuses nan too (it stored 0, outside its
 // limits) and rounds a tiny value to the nearest whole number, clamped.
 TEST_F(SessionRun, FloatSpinnersRefuseNanAndSubnormals) {
-    const std::string tiny = ": too small for a float (nonzero values start at 1.175494e-38)";
+    const std::string tiny = ": too small for a float (nonzero values start at 1.17549435e-38)";
     const struct {
         const char* line;
         const char* param;
@@ -342,6 +342,14 @@ TEST_F(SessionRun, FloatSpinnersRefuseNanAndSubnormals) {
         {"edit transform 1108 -1e39", "UTile", "", "-1e7"},
         {"edit transform 1114 1e400", "UOffset", "", "1e7"},
         {"spin transform 1109 3e38", "UTile", "", "1e7"},
+        // `spin` takes every number `edit` takes: infinities and values past a float clamp.
+        {"spin transform 1102 inf", "Width", "", "1e7"},
+        {"spin transform 1102 -inf", "Width", "", "0.0001"},
+        {"spin transform 1108 1e39", "UTile", "", "1e7"},
+        {"spin transform 1114 -1e300", "UOffset", "", "-1e7"},
+        {"spin transform 1102 nan", "Width", "spin: control 1102 of rollout transform takes a finite number, not \"nan\"",
+         "10"},
+        {"spin transform 1108 1.1754943e-38", "UTile", "", "1.17549435e-38"},
         {"edit transform 1114 1.17549435e-38", "UOffset", "", "1.17549435e-38"},
         {"spin transform 1108 0", "UTile", "", "0"},
         {"edit general 1100 1e-40", "MapCh", "", "1"},
