@@ -25,16 +25,15 @@ inline std::size_t Utf8SequenceLength(std::string_view s) {
     return n;
 }
 
-// The first 40 bytes of s, followed by "..." when s is longer; control bytes shown as '?'. A cut
-// never splits a well-formed UTF-8 character: one that would cross the 40th byte is left out whole.
-// Bytes that are not UTF-8 are cut at 40 all the same.
-inline std::string ClipText(std::string_view s) {
-    constexpr std::size_t kMax = 40;
-    std::size_t keep = std::min(s.size(), kMax);
-    if (s.size() > kMax)
-        for (std::size_t i = 0; i < kMax;) {
+// The first `most` bytes of s (40 unless given), followed by "..." when s is longer; control bytes
+// shown as '?'. A cut never splits a well-formed UTF-8 character: one that would cross the last
+// byte kept is left out whole. Bytes that are not UTF-8 are cut at `most` all the same.
+inline std::string ClipText(std::string_view s, std::size_t most = 40) {
+    std::size_t keep = std::min(s.size(), most);
+    if (s.size() > most)
+        for (std::size_t i = 0; i < most;) {
             const std::size_t n = Utf8SequenceLength(s.substr(i));
-            if (n > 0 && i + n > kMax) {
+            if (n > 0 && i + n > most) {
                 keep = i;
                 break;
             }
@@ -45,7 +44,7 @@ inline std::string ClipText(std::string_view s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
-    if (s.size() > kMax) out += "...";
+    if (s.size() > most) out += "...";
     return out;
 }
 

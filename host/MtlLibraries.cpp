@@ -36,9 +36,9 @@ constexpr std::string_view kTextureKeys[] = {"map_Ka", "map_Kd", "map_Ks", "map_
                                              "map_bump", "map_Bump", "disp", "map_disp", "map_Disp", "decal",
                                              "refl",   "norm",   "map_Pr", "map_Pm",   "map_Ps",   "map_Ke"};
 
-// The text of an MTL file, read under the OBJ reader's rules, with the file as it was opened; none
-// when it is missing or not a regular file (a warning, not an error). Throws MeshFileError for a
-// file too large or holding a byte no text holds.
+// The text of an MTL file, read under the OBJ reader's rules (a byte-order mark skipped), with the
+// file as it was opened; none when it is missing or not a regular file (a warning, not an error).
+// Throws MeshFileError for a file too large or holding a byte no text holds.
 std::optional<std::string> ReadMtlText(const std::string& path, FileId* id) {
     // Opened without waiting, so that a FIFO in a library's place cannot hold the run.
     FileDescriptor file;
@@ -46,7 +46,10 @@ std::optional<std::string> ReadMtlText(const std::string& path, FileId* id) {
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     *id = IdOf(st);
-    return ReadTextDescriptor(file.fd, path, kMaxMtlFileBytes, "MTL");
+    std::string text = ReadTextDescriptor(file.fd, path, kMaxMtlFileBytes, "MTL");
+    // A UTF-8 byte-order mark is no part of the first statement, as in an OBJ file.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
 }
 
 // Whether a word of a texture statement is a number (an option's argument).
@@ -164,7 +167,6 @@ void ReadImageSize(ObjDocument& doc, ObjMaterial& m) {
 void LoadMaterials(ObjDocument& doc, const std::vector<std::string>& libs) {
     std::map<std::string, MtlDefinition> defined;  // the first library that defines a name wins
     bool allRead = true;
-    doc.libraries = libs;
     for (const std::string& lib : libs) {
         FileId id;
         std::optional<std::string> text = ReadMtlText(lib, &id);

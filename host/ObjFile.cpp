@@ -76,16 +76,8 @@ ObjFaceLine ObjFaces::operator[](std::size_t k) const {
 }
 
 std::string ShortName(const std::string& name, std::size_t most) {
-    std::size_t keep = std::min(name.size(), most);
-    // Not in the middle of a UTF-8 sequence when the name is cut.
-    if (keep < name.size())
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    std::string out;
-    for (std::size_t i = 0; i < keep; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (keep < name.size()) out += "... (" + std::to_string(name.size()) + " bytes)";
+    std::string out = ClipText(name, most);
+    if (name.size() > most) out += " (" + std::to_string(name.size()) + " bytes)";
     return out;
 }
 

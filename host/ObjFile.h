@@ -152,7 +152,6 @@ struct ObjDocument {
     std::vector<int> vtLines;         // the 0-based line numbers of the `vt` lines
     MNMesh mesh;                      // channel 1 holds the file's `vt` coordinates (empty without any)
     std::vector<ObjMaterial> materials;  // indexed by material id (order of first `usemtl`)
-    std::vector<std::string> libraries;  // the material libraries named, as resolved for reading
     // The libraries read and every image a texture statement of theirs names (used or not), each
     // found as a regular file, in the order they were come upon.
     std::vector<ObjFileSeen> seen;
@@ -216,8 +215,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath,
               OutputGuard guard = {});
 
-// A name or path shortened for a message: its first `most` bytes (not cutting a UTF-8 sequence)
-// and its length, control bytes shown as '?'.
+// A name or path shortened for a message: ClipText(name, most), with its length when it is cut.
 std::string ShortName(const std::string& name, std::size_t most = 60);
 
 }  // namespace kvhost

@@ -788,6 +788,8 @@ TEST(ObjMaterials, MtlTextIsReadUnderTheObjReadersRules) {
          },
          0, "the file is too large (more than 67108864 bytes, the most an MTL file may have here)"},
         {"TAB, FF and CR are text", [](const std::string& p) { WriteText(p, "newmtl m\r\n\f\r\nKd\t1 1 1\r"); }, -1, ""},
+        // The mark is no part of the first statement: the material is defined.
+        {"a byte-order mark", [](const std::string& p) { WriteText(p, "\xEF\xBB\xBFnewmtl m\nKd 1 1 1\n"); }, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
