@@ -75,8 +75,8 @@ void CheckOutputPaths(const MapOptions& o, const InputFiles& inputs) {
         for (std::size_t j = i + 1; j < std::size(files); ++j) {
             const Named& b = files[j];
             if (!b.path.empty() && SameOutputFile(a.path, b.path))
-                throw HostError(HostError::Usage, a.option + " " + a.path + ": the same file as " + b.option + " " +
-                                                      b.path + "; writing it would destroy that file");
+                throw HostError(HostError::Usage,
+                                a.option + " " + a.path + ": the same file as " + b.option + " " + b.path);
         }
     }
 }
@@ -300,7 +300,8 @@ MapResult RunMap(const MapOptions& o) {
     } catch (const ChannelWithoutCoordinates&) {
         // What left the faces without coordinates, not OUT.
         const ChannelWritten written{result.channel, o.channel.has_value(), mapChannel, o.scenePath, o.level, working,
-                                     ChannelCoversFaces(out->GetMesh(), 1)};
+                                     ChannelCoversFaces(out->GetMesh(), 1),
+                                     WorkingFaceWithout(out->GetMesh(), result.channel)};
         throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::MapCommand));
     }
     // The writer checks each output again on the file it replaces: when it is prepared, and all of

@@ -266,6 +266,7 @@ void SessionRunner::Output(const ScriptCommand& c) {
                 written.level = SelectionLevelName(in.selLevel);
                 written.workingFaces =
                     SelectedFaceCount(in) + PickedFaceCount(GetKelvaneInterface(scene_->Mod()), in.FNum());
+                written.faceLeftOut = WorkingFaceWithout(out->GetMesh(), channel);
             }
             throw HostError(HostError::BadInput, NoCoordinatesMessage(written, ChannelWriter::Session));
         }
