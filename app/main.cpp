@@ -1,4 +1,5 @@
 // The kelvane command: parses arguments, runs a host job, prints its results.
+#include "app/CommandLine.h"
 #include "host/EchoText.h"
 #include "host/FailureText.h"
 #include "host/HostError.h"
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <vector>
 
+using kvapp::FileName;
 using kvhost::HostError;
 
 namespace {
@@ -129,137 +131,18 @@ int WholeNumber(const std::string& option, const std::string& text, const std::s
     return static_cast<int>(v);
 }
 
-// The words of the command line as the parser will read them. "--" ends the options: the words
-// after it are operands (file names, whatever they look like). Each option given is recorded as
-// the user typed it, with its value, so that messages name it as written ("-o", not "--output").
-struct CommandLine {
-    struct Given {
-        std::string name;   // the parser's name for the option ("--output")
-        std::string typed;  // as typed ("-o")
-        std::string value;  // empty for a switch
-    };
-    std::vector<std::string> words;     // for the parser: the command and the options with their values
-    std::vector<std::string> operands;  // after "--"
-    CLI::App* command = nullptr;        // the command named, if any
-    std::vector<Given> given;           // in the order given
-
-    // The option as the user typed its n-th use (from 0), or its own name when it was not given so.
-    std::string Typed(const std::string& name, std::size_t n) const {
-        for (const Given& g : given)
-            if (g.name == name && n-- == 0) return g.typed;
-        return name;
-    }
-    std::size_t Uses(const std::string& name) const {
-        return static_cast<std::size_t>(
-            std::count_if(given.begin(), given.end(), [&](const Given& g) { return g.name == name; }));
-    }
-};
-
-// Reads the words as the parser does: an option that takes a value takes the word after it
-// whatever it looks like (`-o --` names the file "--"), unless the value is joined to it
-// (`--output=o.obj`, `-oo.obj`); the first word that names a command (before "--" or right after
-// it) starts that command's options.
-CommandLine ScanCommandLine(CLI::App& app, const std::vector<CLI::App*>& commands, int argc, char** argv) {
-    CommandLine line;
-    CLI::App* in = &app;
-    const auto commandNamed = [&](const std::string& word) -> CLI::App* {
-        for (CLI::App* c : commands)
-            if (c->get_name() == word) return c;
-        return nullptr;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--") {
-            int first = i + 1;
-            if (in == &app && first < argc)
-                if (CLI::App* c = commandNamed(argv[first])) {
-                    line.words.push_back(argv[first++]);
-                    line.command = c;
-                }
-            line.operands.assign(argv + first, argv + argc);
-            break;
-        }
-        line.words.push_back(word);
-        if (in == &app)
-            if (CLI::App* c = commandNamed(word)) {
-                in = line.command = c;
-                continue;
-            }
-        std::string name, joined;
-        if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
-            const size_t eq = word.find('=');
-            name = word.substr(0, eq);
-            if (eq != std::string::npos) joined = word.substr(eq + 1);
-        } else if (word.size() >= 2 && word[0] == '-') {
-            name = word.substr(0, 2);
-            joined = word.substr(2);
-        }
-        const CLI::Option* opt = name.empty() ? nullptr : in->get_option_no_throw(name);
-        if (!opt) continue;
-        CommandLine::Given g{opt->get_name(), name, joined};
-        const bool takesValue = std::min(opt->get_type_size_min(), opt->get_items_expected_min()) > 0 &&
-                                opt->get_items_expected_max() > 0;
-        if (takesValue && joined.empty() && i + 1 < argc) {
-            g.value = argv[++i];
-            line.words.push_back(g.value);
-        }
-        line.given.push_back(std::move(g));
-    }
-    return line;
-}
-
-// The parser's refusals in the form of the others: `kelvane: OPTION: what is wrong`. The parser
-// names the option before a colon; what follows is its own wording, not shown.
-std::string ParserMessage(const CLI::ParseError& e, const CommandLine& line) {
-    const std::string text = e.what();
-    const std::string name = text.substr(0, text.find(':'));
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        // Named as typed: the use that lacks its value is the last, the one too many the second.
-        if (text.find("missing") != std::string::npos)
-            return line.Typed(name, std::max<std::size_t>(line.Uses(name), 1) - 1) + ": a value is missing";
-        if (text.find("received") != std::string::npos)
-            return line.Typed(name, 1) + ": given more than once; it takes one value";
-    }
-    // Every value is taken as text and converted afterwards, so only a switch given a value
-    // (`--json=x`) fails to convert: "Could not convert: NAME = VALUE".
-    const std::string convert = "Could not convert: ";
-    if (dynamic_cast<const CLI::ConversionError*>(&e) && text.rfind(convert, 0) == 0) {
-        const size_t eq = text.find(" = ", convert.size());
-        if (eq != std::string::npos) {
-            const std::string option = text.substr(convert.size(), eq - convert.size());
-            return option + " " + kvhost::ClipText(text.substr(eq + 3)) + ": " + option + " is a switch and takes no value";
-        }
-    }
-    // Required options and arguments: the parser's "NAME is required" already reads so.
-    std::string message = text;
-    for (char& c : message)
-        if (c == '\n') c = ' ';
-    while (!message.empty() && message.back() == ' ') message.pop_back();
-    return message;
-}
-
-// Arguments the parser did not take (with extras allowed): an unknown option or one argument
-// too many. Operands after "--" are never options.
-void RefuseExtras(const std::vector<std::string>& words, const std::string& what, bool operands = false) {
-    for (const std::string& a : words) {
-        if (!operands && a.size() > 1 && a[0] == '-')
-            throw HostError(HostError::Usage, kvhost::ClipText(a) + ": unknown option (see kelvane --help)");
-        throw HostError(HostError::Usage, kvhost::ClipText(a) + ": " + what + " (see kelvane --help)");
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group"};
+    CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group", "kelvane"};
     // At most one command; none, and arguments nobody takes, are refused after parsing in the form
     // of the other messages.
     app.require_subcommand(0, 1);
     app.allow_extras();
     std::string plugin;
-    app.add_option("--plugin", plugin, "Plug-in module to load (default: kelvane.dlm beside this program)");
+    FileName(app.add_option("--plugin", plugin, "Plug-in module to load (default: kelvane.dlm beside this program)"));
 
     kvhost::MapOptions map;
     std::vector<std::string> sets;
@@ -267,18 +150,19 @@ int main(int argc, char** argv) {
     std::string channel;
     CLI::App* mapCmd = app.add_subcommand("map", "Map a mesh and write it with the new texture coordinates");
     mapCmd->allow_extras();
-    mapCmd->add_option("input", map.input, "Input mesh (OBJ)")->required();
-    mapCmd->add_option("-o,--output", map.output, "Output mesh (OBJ); may equal the input")->required();
+    FileName(mapCmd->add_option("IN", map.input, "Input mesh (OBJ)"))->required();
+    FileName(mapCmd->add_option("-o,--output", map.output, "Output mesh (OBJ); may equal the input"))->required();
     // A repeatable option takes one value at each use (--set A=1 --set B=2), so IN may follow it.
     mapCmd->add_option("--set", sets, "NAME=VALUE: set a parameter by its internal name (repeatable)")
         ->allow_extra_args(false)
         ->option_text("NAME=VALUE");
-    mapCmd->add_option("--pick-edge", pickEdges, "Picked edges, e.g. 3,7");
-    mapCmd->add_option("--pick-face", pickFaces, "Picked faces, e.g. 0,2");
-    mapCmd->add_option("--level", map.level, "Sub-object level: object, vertex, edge or face");
-    mapCmd->add_option("--select-faces", selFaces, "Incoming face selection");
-    mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection");
-    mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection");
+    mapCmd->add_option("--pick-edge", pickEdges, "Picked edges, e.g. 3,7")->option_text("LIST");
+    mapCmd->add_option("--pick-face", pickFaces, "Picked faces, e.g. 0,2")->option_text("LIST");
+    mapCmd->add_option("--level", map.level, "Sub-object level: object, vertex, edge or face")
+        ->option_text("object|vertex|edge|face");
+    mapCmd->add_option("--select-faces", selFaces, "Incoming face selection")->option_text("LIST");
+    mapCmd->add_option("--select-edges", selEdges, "Incoming edge selection")->option_text("LIST");
+    mapCmd->add_option("--select-verts", selVerts, "Incoming vertex selection")->option_text("LIST");
     mapCmd->add_option("--channel", channel, "Map channel written as the file's vt (default: the evaluated MapCh)")
         ->option_text("N");
     mapCmd->add_option("--request", map.requests,
@@ -306,43 +190,47 @@ int main(int argc, char** argv) {
         "\"activate K\", cycle, move-front, move-back, delete-active, delete-all, \"cut F,G\", \"join F,G\", "
         "propagate (repeatable)");
     chainOpOpt->allow_extra_args(false)->option_text("OP");
-    mapCmd->add_option("--report", map.reportPath, "Write what the evaluation left (parameters, frames, edges) as JSON");
-    mapCmd->add_option("--scene", map.scenePath,
-                       "Scene file to start from (parameter values, picks, chains), loaded before --set");
-    mapCmd->add_option("--save-scene", map.saveScenePath, "Write the scene (parameter values, picks, chains) after the run");
-    mapCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    FileName(mapCmd->add_option("--report", map.reportPath,
+                                "Write what the evaluation left (parameters, frames, edges) as JSON"));
+    FileName(mapCmd->add_option("--scene", map.scenePath,
+                                "Scene file to start from (parameter values, picks, chains), loaded before --set"));
+    FileName(mapCmd->add_option("--save-scene", map.saveScenePath,
+                                "Write the scene (parameter values, picks, chains) after the run"));
+    FileName(mapCmd->add_option("--plugin", plugin, "Plug-in module to load"));
 
     bool paramsJson = false, infoJson = false;
     CLI::App* paramsCmd = app.add_subcommand("params", "List the modifier's parameters");
     paramsCmd->allow_extras();
     paramsCmd->add_flag("--json", paramsJson, "Machine-readable output");
-    paramsCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    FileName(paramsCmd->add_option("--plugin", plugin, "Plug-in module to load"));
     CLI::App* infoCmd = app.add_subcommand("info", "Show what the host learns from the plug-in");
     infoCmd->allow_extras();
     infoCmd->add_flag("--json", infoJson, "Machine-readable output");
-    infoCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    FileName(infoCmd->add_option("--plugin", plugin, "Plug-in module to load"));
 
     std::string sessionScript;
     CLI::App* sessionCmd = app.add_subcommand("session", "Play a session script: a user at the host, line by line");
     sessionCmd->allow_extras();
-    sessionCmd->add_option("script", sessionScript, "The script (docs/sessions.md), or - for standard input")->required();
-    sessionCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    FileName(sessionCmd->add_option("SCRIPT", sessionScript, "The script (docs/sessions.md), or - for standard input"))
+        ->required();
+    FileName(sessionCmd->add_option("--plugin", plugin, "Plug-in module to load"));
 
     std::string editMesh, editScript, editShot, editSize;
     CLI::App* editCmd = app.add_subcommand("edit", "Open the interactive window: viewport and modify panel");
     editCmd->allow_extras();
-    editCmd->add_option("mesh", editMesh, "Mesh to open (OBJ)");
-    editCmd->add_option("--script", editScript, "Session script played as window events once the window is up");
-    editCmd->add_option("--screenshot", editShot, "Write the window as a PNG after the script, then close it");
-    editCmd->add_option("--size", editSize, "Window size WxH in pixels (default 1100x720)");
-    editCmd->add_option("--plugin", plugin, "Plug-in module to load");
+    FileName(editCmd->add_option("MESH", editMesh, "Mesh to open (OBJ)"));
+    FileName(editCmd->add_option("--script", editScript, "Session script played as window events once the window is up"));
+    FileName(editCmd->add_option("--screenshot", editShot, "Write the window as a PNG after the script, then close it"));
+    editCmd->add_option("--size", editSize, "Window size WxH in pixels (default 1100x720)")->option_text("WxH");
+    FileName(editCmd->add_option("--plugin", plugin, "Plug-in module to load"));
 
     const std::vector<CLI::App*> commands = {mapCmd, paramsCmd, infoCmd, sessionCmd, editCmd};
-    CommandLine line = ScanCommandLine(app, commands, argc, argv);
+    kvapp::NameTheCommands(app);
+    kvapp::CommandLine line = kvapp::ScanCommandLine(app, commands, argc, argv);
     // The argument of a command may come as the first operand after "--".
-    CLI::Option* const argument = line.command == mapCmd       ? mapCmd->get_option("input")
-                                  : line.command == sessionCmd ? sessionCmd->get_option("script")
-                                  : line.command == editCmd    ? editCmd->get_option("mesh")
+    CLI::Option* const argument = line.command == mapCmd       ? mapCmd->get_option("IN")
+                                  : line.command == sessionCmd ? sessionCmd->get_option("SCRIPT")
+                                  : line.command == editCmd    ? editCmd->get_option("MESH")
                                                                : nullptr;
     if (argument && !line.operands.empty()) argument->required(false);
     try {
@@ -355,7 +243,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         // One line with the command's prefix, as every other error.
-        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", ParserMessage(e, line).c_str());
+        std::fprintf(stderr, "kelvane: %s (see kelvane --help)\n", kvapp::ParserMessage(e, line, app).c_str());
         return kUsage;
     }
     // The arguments of the commands, as the parser or the first operand gave them.
@@ -381,9 +269,9 @@ int main(int argc, char** argv) {
     };
     try {
         const std::string noCommand = "unknown command: expected map, params, info, session or edit";
-        RefuseExtras(app.remaining(), noCommand);
+        kvapp::RefuseExtras(app.remaining(), noCommand);
         if (app.get_subcommands().empty()) {
-            RefuseExtras(line.operands, noCommand, true);
+            kvapp::RefuseExtras(line.operands, noCommand, true);
             throw HostError(HostError::Usage,
                             "a command is required: map, params, info, session or edit (see kelvane --help)");
         }
@@ -393,21 +281,14 @@ int main(int argc, char** argv) {
                                          (cmd == paramsCmd || cmd == infoCmd ? "no arguments"
                                           : cmd == sessionCmd                ? "one script"
                                                                              : "one mesh") + ")";
-                RefuseExtras(cmd->remaining(), what);
-                RefuseExtras(line.operands, what, true);
+                kvapp::RefuseExtras(cmd->remaining(), what);
+                kvapp::RefuseExtras(line.operands, what, true);
             }
         // An empty file name names no file: a usage error, whichever option or argument it is.
-        for (const CommandLine::Given& g : line.given)
-            if (g.value.empty() && (g.name == "--output" || g.name == "--report" || g.name == "--scene" ||
-                                    g.name == "--save-scene" || g.name == "--plugin" || g.name == "--script" ||
-                                    g.name == "--screenshot"))
-                throw HostError(HostError::Usage, g.typed + ": the file name is empty");
+        kvapp::CheckFileNames(line);
         if (argumentGiven && argumentValue->empty())
-            throw HostError(HostError::Usage, line.command->get_name() +
-                                                  (line.command == mapCmd       ? " IN"
-                                                   : line.command == sessionCmd ? " SCRIPT"
-                                                                                : " MESH") +
-                                                  ": the file name is empty");
+            throw HostError(HostError::Usage,
+                            line.command->get_name() + " " + argument->get_name() + ": the file name is empty");
         if (*editCmd && editScript == "-")
             throw HostError(HostError::Usage,
                             "--script -: the window reads its script from a file, not from standard input");
@@ -417,7 +298,7 @@ int main(int argc, char** argv) {
         if (*editCmd) {
 #ifdef KELVANE_WINDOW
             kvwindow::EditOptions edit{editMesh, editScript, editShot, 1100, 720, pluginPath};
-            if (!editSize.empty() && !kvwindow::ParseWindowSize(editSize, edit.width, edit.height))
+            if (editCmd->count("--size") && !kvwindow::ParseWindowSize(editSize, edit.width, edit.height))
                 throw HostError(HostError::Usage,
                                 "--size " + kvhost::ClipText(editSize) + ": expected WxH, 200 to 8192 pixels each");
             return kvwindow::RunEditWindow(edit, std::cerr);
@@ -433,11 +314,12 @@ int main(int argc, char** argv) {
                 throw HostError(HostError::Usage, "--set " + kvhost::ClipText(s) + ": expected NAME=VALUE");
             map.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
         }
-        if (!pickEdges.empty()) map.pickEdges = kvhost::ParseIndexList("--pick-edge", pickEdges);
-        if (!pickFaces.empty()) map.pickFaces = kvhost::ParseIndexList("--pick-face", pickFaces);
-        if (!selFaces.empty()) map.selectFaces = kvhost::ParseIndexList("--select-faces", selFaces);
-        if (!selEdges.empty()) map.selectEdges = kvhost::ParseIndexList("--select-edges", selEdges);
-        if (!selVerts.empty()) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
+        // A list given empty is refused as a list that holds an empty index.
+        if (mapCmd->count("--pick-edge")) map.pickEdges = kvhost::ParseIndexList("--pick-edge", pickEdges);
+        if (mapCmd->count("--pick-face")) map.pickFaces = kvhost::ParseIndexList("--pick-face", pickFaces);
+        if (mapCmd->count("--select-faces")) map.selectFaces = kvhost::ParseIndexList("--select-faces", selFaces);
+        if (mapCmd->count("--select-edges")) map.selectEdges = kvhost::ParseIndexList("--select-edges", selEdges);
+        if (mapCmd->count("--select-verts")) map.selectVerts = kvhost::ParseIndexList("--select-verts", selVerts);
         if (mapCmd->count("--channel")) map.channel = WholeNumber("--channel", channel, "expected 1 to 99");
         if (mapCmd->count("--get-uv-from-face"))
             map.getUVFace = WholeNumber("--get-uv-from-face", getUVFace, "not a face index");

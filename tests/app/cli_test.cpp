@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace {
@@ -27,6 +29,12 @@ std::string Repeat(const std::string& s, int n) {
 
 std::string U32(std::uint32_t v) {
     return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+}
+
+std::string F32(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return U32(bits);
 }
 
 class CliTest : public kvtest::CommandTest {
@@ -238,6 +246,16 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
     r = Kelvane("map --chain 0,1 --chain-op reverse " + in + out + " --report " + Path("r.json"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["chains"].size(), 1u);
+    // An option ending in "=" takes the next word as its value.
+    fs::remove(Path("out.obj"));
+    r = Kelvane("map " + in + " --output= " + Path("out.obj") + " --report= " + Path("x.json") +
+                " --channel= 1 --set= Width=2 --level= face --select-faces= 1 --set UTile=1.1754943e-38");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read("out.obj").find("vt "), std::string::npos);
+    report = nlohmann::json::parse(Read("x.json"));
+    EXPECT_EQ(report["parameters"]["Width"], 2.0);
+    // A value that is the smallest normal float once a float is taken, as a spinner takes it.
+    EXPECT_EQ(report["parameters"]["UTile"], double(std::numeric_limits<float>::min()));
 
     struct Case {
         std::string args;
@@ -259,6 +277,16 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {"map " + in + " --set Width=1 Height=2" + out,
          "kelvane: Height=2: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
         {map + "--colour 3", "kelvane: --colour: unknown option (see kelvane --help)\n"},
+        // An unknown option is named before a required option it may have been meant as.
+        {"map " + in + " --outp " + Path("out.obj"), "kelvane: --outp: unknown option (see kelvane --help)\n"},
+        {"map --outp " + Path("out.obj"), "kelvane: --outp: unknown option (see kelvane --help)\n"},
+        {"map " + in, "kelvane: --output is required (see kelvane --help)\n"},
+        {"map" + out, "kelvane: IN is required (see kelvane --help)\n"},
+        {"session", "kelvane: SCRIPT is required (see kelvane --help)\n"},
+        {"--plugin= params", "kelvane: a command is required: map, params, info, session or edit (see kelvane --help)\n"},
+        // Two outputs that name one file.
+        {map + "--report " + Path("out.obj"),
+         "kelvane: -o " + Path("out.obj") + ": the same file as --report " + Path("out.obj") + "\n"},
         {"frobnicate", "kelvane: frobnicate: unknown command: expected map, params, info, session or edit (see kelvane --help)\n"},
         {"session a.ks b.ks", "kelvane: b.ks: unexpected argument (session takes one script) (see kelvane --help)\n"},
         {"params --json=x", "kelvane: --json x: --json is a switch and takes no value (see kelvane --help)\n"},
@@ -283,6 +311,32 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {"edit --script \"\"", "kelvane: --script: the file name is empty\n"},
         {"edit --screenshot \"\"", "kelvane: --screenshot: the file name is empty\n"},
         {"edit --script -", "kelvane: --script -: the window reads its script from a file, not from standard input\n"},
+        // "=" with nothing after it takes the next word, an empty one too: an empty value.
+        {map + "--report= \"\"", "kelvane: --report: the file name is empty\n"},
+        {"map " + in + " --output= \"\"", "kelvane: --output: the file name is empty\n"},
+        {map + "--scene= \"\"", "kelvane: --scene: the file name is empty\n"},
+        {map + "--save-scene= \"\"", "kelvane: --save-scene: the file name is empty\n"},
+        {"--plugin= \"\" params", "kelvane: --plugin: the file name is empty\n"},
+        {"info --plugin= \"\"", "kelvane: --plugin: the file name is empty\n"},
+        {"session --plugin= \"\" s.ks", "kelvane: --plugin: the file name is empty\n"},
+        {"edit --script= \"\"", "kelvane: --script: the file name is empty\n"},
+        {"edit --screenshot= \"\"", "kelvane: --screenshot: the file name is empty\n"},
+        {map + "--report=", "kelvane: --report: a value is missing (see kelvane --help)\n"},
+        // Other options refuse an empty value with their own message.
+        {map + "--channel= \"\"", "kelvane: --channel : not a whole number\n"},
+        {map + "--set= \"\"", "kelvane: --set : expected NAME=VALUE\n"},
+        {map + "--level \"\"", "kelvane: --level : expected object, vertex, edge or face\n"},
+        {map + "--pick-edge \"\"", "kelvane: --pick-edge : \"\" is not an index\n"},
+        {map + "--pick-face= \"\"", "kelvane: --pick-face : \"\" is not an index\n"},
+        {map + "--select-faces \"\"", "kelvane: --select-faces : \"\" is not an index\n"},
+        {map + "--select-edges \"\"", "kelvane: --select-edges : \"\" is not an index\n"},
+        {map + "--select-verts \"\"", "kelvane: --select-verts : \"\" is not an index\n"},
+        {map + "--request \"\"", "kelvane: --request : expected image-aspect, fit-width, fit-height or size-from-fit\n"},
+        {map + "--get-uv-from-face \"\"", "kelvane: --get-uv-from-face : not a whole number\n"},
+#ifdef KELVANE_WINDOW
+        {"edit --size \"\" --screenshot z.png", "kelvane: --size : expected WxH, 200 to 8192 pixels each\n"},
+        {"edit --size= \"\"", "kelvane: --size : expected WxH, 200 to 8192 pixels each\n"},
+#endif
         // After "--" every word is an argument, however it looks.
         {map + "-- --report", "kelvane: --report: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
         {"params -- x", "kelvane: x: unexpected argument (params takes no arguments) (see kelvane --help)\n"},
@@ -395,6 +449,19 @@ TEST_F(CliTest, NothingMappedSaysWhatCausedItInMapAndSessions) {
     Write("vt.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 0.5 0\nvt 0.5 0.5\nvt 0 0.5\nf 1/1 2/2 3/3 4/4\n");
     const std::string scene = Path("mapch0.kvs"), noVt = Path("in.obj"), vt = Path("vt.obj");
     const std::string mapCh0 = "nothing was mapped: \"MapCh\" is 0 (set by the scene " + scene + ")";
+    // "MapCh" 100, past the last channel; a Width and Height of 1.2e-38, which no --set gives.
+    Write("mapch100.kvs", std::string("KELVANE-SCENE\0", 14) + U32(1) + U32(1) + std::string("\x10\x00\x01", 3) +
+                              U32(100) + U32(0));
+    Write("tiny.kvs", std::string("KELVANE-SCENE\0", 14) + U32(1) + U32(2) + std::string("\x00\x00\x00", 3) +
+                          F32(1.2e-38f) + std::string("\x01\x00\x00", 3) + F32(1.2e-38f) + U32(0));
+    // A tetrahedron at the coordinate bound: the tiny size makes its projection not finite.
+    Write("large.obj", "v -1e18 -1e18 -1e18\nv 1e18 1e18 1e18\nv 1e18 -1e18 -1e18\nv -1e18 1e18 -1e18\n"
+                       "f 2 3 1\nf 4 2 1\nf 3 4 1\nf 4 3 2\n");
+    const std::string scene100 = Path("mapch100.kvs"), tiny = Path("tiny.kvs"), large = Path("large.obj");
+    const std::string mapCh100 =
+        "nothing was mapped: \"MapCh\" is 100 (set by the scene " + scene100 + "); channels run from 1 to 99";
+    const std::string notFinite = "the parameters, with the scene " + tiny +
+                                  ", give face 0 a coordinate on channel 1 that is not a finite number";
     struct Case {
         const char* name;
         std::string args;   // map IN ...
@@ -411,6 +478,17 @@ TEST_F(CliTest, NothingMappedSaysWhatCausedItInMapAndSessions) {
         {"nothing selected at face level", noVt + " --level face", "load " + noVt + "\nlevel face\n|",
          "nothing was mapped: no face is selected at face level (--select-faces or --pick-face give faces)",
          "nothing was mapped: no face is selected at face level"},
+        {"MapCh past the last channel", noVt + " --scene " + scene100, "load " + noVt + "\nscene " + scene100 + "\n|",
+         mapCh100, ""},
+        {"MapCh past the last channel, channel 1 asked for", noVt + " --scene " + scene100 + " --channel 1",
+         "load " + noVt + "\nscene " + scene100 + "\n| channel 1",
+         "--channel 1: the mesh has no texture coordinates of its own on that channel, and " + mapCh100,
+         "channel 1: the mesh has no texture coordinates of its own on that channel, and " + mapCh100},
+        {"MapCh past the last channel on a mesh with coordinates", vt + " --scene " + scene100,
+         "load " + vt + "\nscene " + scene100 + "\n|", mapCh100 + "; --channel 1 writes the mesh's own coordinates",
+         mapCh100 + "; `save` with `channel 1` writes the mesh's own coordinates"},
+        {"a size from a scene whose projection is not finite", large + " --scene " + tiny,
+         "load " + large + "\nscene " + tiny + "\n|", notFinite, ""},
         {"a channel that is not mapped and holds nothing", noVt + " --set MapCh=3 --channel 2",
          "load " + noVt + "\nset MapCh=3\n| channel 2",
          "--channel 2: the mesh has no texture coordinates of its own on that channel (the evaluation maps channel 3, "
