@@ -359,6 +359,23 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
     }
 }
 
+TEST_F(CliTest, HelpNamesTheProgramAndTheArguments) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--help", "Usage: kelvane [OPTIONS] COMMAND"},
+        {"map --help", "Usage: kelvane map [OPTIONS] IN"},
+        {"session --help", "Usage: kelvane session [OPTIONS] SCRIPT"},
+        {"edit --help", "Usage: kelvane edit [OPTIONS] [MESH]"},
+        {"params --help", "Usage: kelvane params [OPTIONS]"},
+    };
+    for (const auto& [args, usage] : cases) {
+        const CliRun r = Kelvane(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find(std::string("\n") + usage + "\n"), std::string::npos) << r.out;
+    }
+    // The commands are listed as commands.
+    EXPECT_NE(Kelvane("--help").out.find("\nCommands:\n  map "), std::string::npos);
+}
+
 TEST_F(CliTest, BadInputIsRefusedAndOutputUntouched) {
     Write("two_corners.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
     Write("three_faces.obj",
