@@ -280,7 +280,10 @@ void SessionRunner::Output(const ScriptCommand& c) {
     snap.channel = EvaluatedChannel();
     snap.display = rt.Display(vp);
     snap.overlay = rt.Overlay(vp);
-    WriteFileAtomically(c.path, BuildSnapshotSvg(snap), std::move(guard));
+    // Written into the output's temporary file as it is drawn, never whole in memory.
+    OutputFiles files;
+    files.Add(c.path, [&snap](const OutputFiles::Sink& sink) { WriteSnapshotSvg(snap, sink); }, std::move(guard));
+    files.Commit();
 }
 
 void SessionRunner::Expect(const ScriptCommand& c) {

@@ -3,7 +3,9 @@
 #pragma once
 #include "host/editing/EditingRuntime.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvhost {
@@ -17,7 +19,15 @@ struct SnapshotScene {
     std::vector<XorSegment> overlay;
 };
 
-// The SVG text of the picture.
+// Takes the text of a picture piece by piece, in order.
+using SnapshotSink = std::function<void(std::string_view)>;
+
+// Hands the SVG text of the picture to sink as it is produced, in pieces of about 64 KiB: beside
+// the mesh, only the faces' far-to-near order is held (the faces are gone through twice, once for
+// the checker's patterns and once for the drawing).
+void WriteSnapshotSvg(const SnapshotScene& scene, const SnapshotSink& sink);
+
+// The SVG text of the picture, whole.
 std::string BuildSnapshotSvg(const SnapshotScene& scene);
 
 }  // namespace kvhost
