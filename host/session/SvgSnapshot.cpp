@@ -89,11 +89,15 @@ std::string Colour(const Point3& c) {
 // pattern's transform in fixed point and fail on such slivers), or a number that is not finite.
 constexpr std::string_view kNoCoordinatesFill = "#9a9a9a";
 constexpr std::string_view kUndrawableCheckerFill = "#c8913c";
+// The fill of a triangle whose checks are narrower than a pixel, which renderers leave unpainted:
+// the average of the two check colours, as a viewer sees such fine checks.
+constexpr std::string_view kFineChecksFill = "#92a0b3";
 
 // The checker's pattern transform for one triangle: the affine map (a b c d e f) taking texture
 // space, scaled so that one check is 1/8 of a repeat, to the triangle's pixels.
 struct CheckTransform {
     double a, b, c, d, e, f;
+    bool fine;  // a check is narrower than a pixel: the triangle is drawn flat in the checks' average
 };
 
 // The transform of one triangle, or none when a check cannot be drawn (above).
@@ -117,10 +121,10 @@ std::optional<CheckTransform> UVToScreen(const Point3 uv[3], const ScreenPoint s
     for (double v : {a, b, c, d, e, f})
         if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
     // A check is one unit of the pattern: its sides are the transform's columns, its width its
-    // area over its longest side.
+    // area over its longest side; one under a pixel wide (or of no size) is too fine to draw.
     const double side = std::max(std::hypot(a, b), std::hypot(c, d)) / 8, area = std::fabs(a * d - b * c) / 64;
     if (!(side <= maxCheckSide && area * 1000 >= side * side)) return std::nullopt;
-    return CheckTransform{a, b, c, d, e, f};
+    return CheckTransform{a, b, c, d, e, f, !(area >= side && side > 0)};
 }
 
 // One face as it is drawn, worked out afresh on each pass over the faces (its buffers reused).
@@ -191,6 +195,7 @@ Num PatternId(int k) {
 // The patterns of a face's checks, numbered on from patterns.
 void FacePatterns(SvgOut& out, int& patterns, const FaceView& v) {
     for (const CheckTransform& m : v.checks) {
+        if (m.fine) continue;
         char buf[256];
         std::snprintf(buf, sizeof buf, "matrix(%.6g %.6g %.6g %.6g %.6g %.6g)", m.a / 8, m.b / 8, m.c / 8, m.d / 8,
                       m.e, m.f);
@@ -208,7 +213,9 @@ void Face(SvgOut& out, int& patterns, const SnapshotScene& s, const ViewProjecti
     for (std::size_t i = 1; i + 1 < v.pts.size(); ++i) {
         char url[48];
         std::string_view fill = flat;
-        if (!v.checks.empty()) {
+        if (!v.checks.empty() && v.checks[i - 1].fine) {
+            fill = kFineChecksFill;
+        } else if (!v.checks.empty()) {
             const int n = std::snprintf(url, sizeof url, "url(#t%d)", patterns++);
             fill = std::string_view(url, static_cast<std::size_t>(n));
         }

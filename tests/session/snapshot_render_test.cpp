@@ -1,12 +1,15 @@
 // Snapshots go through an SVG renderer: faces whose checks cannot be drawn (nearly degenerate
-// coordinates under "Group all", checks 200,000 times longer than wide) are drawn flat, and
-// coordinates far from 0 (large offsets) give patterns a renderer takes.
+// coordinates under "Group all", checks 200,000 times longer than wide) are drawn flat,
+// coordinates far from 0 (large offsets) give patterns a renderer takes, and checks finer than a
+// pixel, which renderers leave unpainted, show as their average.
 #include "host/session/SvgSnapshot.h"
 #include "support/CommandTest.h"
 #include "support/MeshBuilders.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -30,6 +33,19 @@ protected:
             std::system(("rsvg-convert " + Path(name) + " -o " + Path("out.png") + " 2> " + Path("rsvg.err")).c_str());
         EXPECT_EQ(status, 0) << Read("rsvg.err");
         EXPECT_EQ(Read("out.png").rfind("\x89PNG", 0), 0u);
+    }
+    // The pixels of the PNG NAME, row by row, red, green and blue each.
+    std::vector<std::array<int, 3>> Pixels(const std::string& name) {
+        int w = 0, h = 0, channels = 0;
+        unsigned char* data = stbi_load(Path(name).c_str(), &w, &h, &channels, 3);
+        std::vector<std::array<int, 3>> pixels;
+        if (!data) {
+            ADD_FAILURE() << name << ": " << stbi_failure_reason();
+            return pixels;
+        }
+        for (int i = 0; i < w * h; ++i) pixels.push_back({data[3 * i], data[3 * i + 1], data[3 * i + 2]});
+        stbi_image_free(data);
+        return pixels;
     }
     // The pattern transforms of NAME in order, six numbers each.
     std::vector<std::vector<double>> Patterns(const std::string& name) {
@@ -139,6 +155,54 @@ TEST_F(SnapshotRender, LargeOffsets) {
         ASSERT_EQ(far.size(), none.size());
         for (std::size_t i = 0; i < far.size(); ++i)
             for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(far[i].at(k), none[i].at(k), 0.02) << i << ' ' << k;
+    }
+}
+
+// Checks narrower than a pixel, which renderers paint not at all, are drawn in the average of
+// their two colours: each face of a flat grid, looked at from straight above, gets coordinates
+// from 0 to 0.1 times the tiles. At 10 tiles a check is 4.8 px wide; every pixel that shows one
+// there shows the average at 100 and 1000 tiles (0.48 and 0.048 px).
+TEST_F(SnapshotRender, ChecksFinerThanAPixelShowTheirAverage) {
+    std::string obj;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 4; ++i) obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int a = j * 5 + i + 1;
+            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 6) + " " +
+                   std::to_string(a + 5) + "\n";
+        }
+    Write("grid.obj", obj);
+    const auto picture = [&](const std::string& tiles) {
+        Write("s.session", "load " + Path("grid.obj") + "\nview 0 200 150 10 2 1.5 30 2 1.5 0 0 1 0\nset UTile=" +
+                               tiles + "\nset VTile=" + tiles + "\nsnapshot " + Path("grid.svg") + "\n");
+        const kvtest::CommandRun run = Kelvane("session " + Path("s.session"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        ExpectRenders("grid.svg");
+        return Pixels("out.png");
+    };
+    using Colour = std::array<int, 3>;
+    const auto near = [](const Colour& a, const Colour& b, int by) {
+        return std::abs(a[0] - b[0]) <= by && std::abs(a[1] - b[1]) <= by && std::abs(a[2] - b[2]) <= by;
+    };
+    const Colour light{0xe6, 0xe6, 0xe6}, dark{0x3d, 0x5a, 0x80}, average{0x92, 0xa0, 0xb3};
+    const auto checks = picture("10");
+    std::vector<std::size_t> where;
+    int lights = 0;
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        if (near(checks[i], light, 16) || near(checks[i], dark, 16)) {
+            where.push_back(i);
+            lights += near(checks[i], light, 16);
+        }
+    ASSERT_GT(lights, 3000);
+    ASSERT_GT(where.size() - static_cast<std::size_t>(lights), 3000u);
+    for (const char* tiles : {"100", "1000"}) {
+        SCOPED_TRACE(std::string("tiles ") + tiles);
+        const auto fine = picture(tiles);
+        ASSERT_EQ(fine.size(), checks.size());
+        std::size_t off = 0;
+        for (std::size_t i : where) off += !near(fine[i], average, 2);
+        EXPECT_EQ(off, 0u) << "of " << where.size() << " pixels";
     }
 }
 

@@ -1,6 +1,7 @@
 // The snapshot picture: faces drawn far to near, a checker fill per triangle through the map
 // channel (grey without coordinates, flat in a colour of their own where the checks cannot be
-// drawn), hidden faces and invisible edges left out, the display and the XOR overlay on top.
+// drawn, in the checks' average where they are finer than a pixel), hidden faces and invisible
+// edges left out, the display and the XOR overlay on top.
 #include "host/session/SvgSnapshot.h"
 #include "support/MeshBuilders.h"
 
@@ -69,27 +70,37 @@ TEST(SvgSnapshot, FillsTrianglesThroughTheChannelAndGreyWithout) {
 }
 
 // A face whose check side would pass twice the viewport's larger side (400 px here), whose checks
-// are slivers over a thousand times longer than wide, or whose coordinates give no finite transform, is drawn flat in its own colour, never through a pattern,
-// and every number written stays finite.
-TEST(SvgSnapshot, DrawsFacesWithUndrawableChecksFlat) {
+// are slivers over a thousand times longer than wide, or whose coordinates give no finite
+// transform, is drawn flat in its own colour, never through a pattern, and every number written
+// stays finite. A triangle whose checks would be drawn but are narrower than a pixel is drawn flat
+// in the checks' average instead.
+TEST(SvgSnapshot, DrawsFacesWithUndrawableOrFineChecksFlat) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
         std::vector<Point3> uvs;  // corners 0 to 3 of the unit quad
-        int patterns;             // 0: both triangles flat in the colour of undrawable checks
+        int patterns;             // triangles through the checker
+        int fine;                 // triangles flat in the checks' average; the rest undrawable
     };
     // At the plane a scene unit is about 37.3 px: planar coordinates give 4.67 px checks.
     const Case cases[] = {
-        {"planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2},
-        {"checks of 233 px", {{0, 0, 0}, {0.02f, 0, 0}, {0.02f, 0.02f, 0}, {0, 0.02f, 0}}, 2},
-        {"checks of 933 px", {{0, 0, 0}, {0.005f, 0, 0}, {0.005f, 0.005f, 0}, {0, 0.005f, 0}}, 0},
-        {"sheared checks", {{0, 0, 0}, {11, -10, 0}, {1, 0, 0}, {-10, 10, 0}}, 2},
-        {"checks 20000 times longer than wide", {{0, 0, 0}, {10001, -10000, 0}, {1, 0, 0}, {-10000, 10000, 0}}, 0},
-        {"nearly collinear", {{0, 0, 0}, {1, 0, 0}, {2, 1e-4f, 0}, {1, 1e-4f, 0}}, 0},
-        {"one triangle collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0},
-        {"all corners equal", {{3, 3, 0}, {3, 3, 0}, {3, 3, 0}, {3, 3, 0}}, 0},
-        {"not a number", {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}}, 0},
-        {"infinite", {{0, 0, 0}, {inf, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0},
+        {"planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2, 0},
+        {"checks of 233 px", {{0, 0, 0}, {0.02f, 0, 0}, {0.02f, 0.02f, 0}, {0, 0.02f, 0}}, 2, 0},
+        {"checks of 933 px", {{0, 0, 0}, {0.005f, 0, 0}, {0.005f, 0.005f, 0}, {0, 0.005f, 0}}, 0, 0},
+        {"checks of 1.17 px", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, 2, 0},
+        {"checks of 0.78 px", {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}, {0, 6, 0}}, 0, 2},
+        {"checks of 0.005 px", {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, 0, 2},
+        {"checks of 5e-18 px", {{0, 0, 0}, {1e18f, 0, 0}, {1e18f, 1e18f, 0}, {0, 1e18f, 0}}, 0, 2},
+        {"sheared checks 3.1 px wide", {{0, 0, 0}, {1.1f, -1, 0}, {0.1f, 0, 0}, {-1, 1, 0}}, 2, 0},
+        {"sheared checks 0.31 px wide", {{0, 0, 0}, {11, -10, 0}, {1, 0, 0}, {-10, 10, 0}}, 0, 2},
+        {"one triangle's checks 0.17 px wide", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 20, 0}}, 1, 1},
+        {"checks 20000 times longer than wide", {{0, 0, 0}, {10001, -10000, 0}, {1, 0, 0}, {-10000, 10000, 0}}, 0, 0},
+        {"nearly collinear", {{0, 0, 0}, {1, 0, 0}, {2, 1e-4f, 0}, {1, 1e-4f, 0}}, 0, 0},
+        {"one triangle collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0, 0},
+        {"one triangle collinear, the other fine", {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {0, 1000, 0}}, 0, 0},
+        {"all corners equal", {{3, 3, 0}, {3, 3, 0}, {3, 3, 0}, {3, 3, 0}}, 0, 0},
+        {"not a number", {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}}, 0, 0},
+        {"infinite", {{0, 0, 0}, {inf, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +112,9 @@ TEST(SvgSnapshot, DrawsFacesWithUndrawableChecksFlat) {
         mesh.m[1].f.push_back(mf);
         const std::string svg = kvhost::BuildSnapshotSvg(TopView(mesh));
         EXPECT_EQ(Count(svg, "xlink:href=\"#checker\""), c.patterns);
-        EXPECT_EQ(Count(svg, "fill=\"#c8913c\""), c.patterns ? 0 : 2);
+        EXPECT_EQ(Count(svg, "fill=\"url(#t"), c.patterns);
+        EXPECT_EQ(Count(svg, "fill=\"#92a0b3\""), c.fine);
+        EXPECT_EQ(Count(svg, "fill=\"#c8913c\""), c.patterns + c.fine > 0 ? 0 : 2);
         EXPECT_EQ(Count(svg, "#9a9a9a"), 0);
         EXPECT_FALSE(std::regex_search(svg, std::regex("nan|inf", std::regex::icase)));
     }
