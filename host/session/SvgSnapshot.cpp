@@ -132,7 +132,7 @@ struct FaceView {
     std::vector<ScreenPoint> pts;        // the corners on screen
     std::vector<Point3> uvs;             // their texture coordinates on the channel
     bool hasCoordinates = false;         // whether uvs is a full set
-    std::vector<CheckTransform> checks;  // one a triangle of the fan; empty: the face is flat
+    std::vector<CheckTransform> checks;  // one per triangle of the fan; empty: the face is flat
 };
 
 // The corners of a face on screen; false when the face is not drawn (dead, hidden, fewer than
@@ -166,7 +166,7 @@ bool FaceUVs(const MNMesh& mesh, int face, int channel, std::vector<Point3>& uv)
     return true;
 }
 
-// Works out a face drawn by the painter's order: its corners, coordinates and checks.
+// Works out how a face that is drawn looks: its corners, coordinates and checks.
 void ViewFace(const SnapshotScene& s, const ViewProjection& view, int face, FaceView& v) {
     ProjectFace(s, view, face, v.pts);
     v.hasCoordinates = FaceUVs(*s.mesh, face, s.channel, v.uvs);
