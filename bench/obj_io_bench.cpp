@@ -118,7 +118,7 @@ void Read(benchmark::State& st, int faces) {
 void Write(benchmark::State& st, int faces) {
     const GridFile file(faces, "write");
     const kvhost::ObjDocument doc = kvhost::ReadObj(file.Path());
-    for (auto _ : st) kvhost::WriteObj(doc, doc.mesh, 1, file.Out());
+    for (auto _ : st) kvhost::WriteObj(doc, doc.mesh, 1, file.Out(), {});
     SetCounters(st, doc, file.Out());
 }
 
@@ -129,7 +129,7 @@ void RoundTrip(benchmark::State& st, int faces) {
     for (auto _ : st) {
         const kvhost::ObjDocument doc = kvhost::ReadObj(file.Path());
         const MNMesh copy = doc.mesh;
-        kvhost::WriteObj(doc, copy, 1, file.Out());
+        kvhost::WriteObj(doc, copy, 1, file.Out(), {});
     }
     SetCounters(st, kvhost::ReadObj(file.Path()), file.Path());
 }

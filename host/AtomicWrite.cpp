@@ -11,7 +11,9 @@
 #include <random>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kvhost {
@@ -75,7 +77,58 @@ void RefuseWriteProtected(const std::string& path, const std::string& target) {
         Fail(path, "the file is write-protected; nothing was written");
 }
 
+// Whether the process may act on files it does not own as their owner could (CAP_FOWNER): it may
+// then rename over another user's file in a folder with the sticky bit.
+bool HoldsCapFowner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const fs::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Refuses to replace target, existing, when the system would not let the process rename over it,
+// so that this shows before any output is put in place: another user's file in a folder with the
+// sticky bit that is not the user's either (unless the process holds CAP_FOWNER), or a mount point.
+void RefuseUnreplaceable(const std::string& path, const std::string& target) {
+    struct stat file {}, folder {};
+    if (::lstat(target.c_str(), &file) != 0 || ::stat(FolderOf(target).c_str(), &folder) != 0) return;
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) && file.st_uid != user && folder.st_uid != user && !HoldsCapFowner())
+        Fail(path, "the file belongs to another user in a folder with the sticky bit, so it cannot be replaced; "
+                   "nothing was written");
+    if (IsMountPoint(target))
+        Fail(path, "the file is a mount point (another file is mounted on it), so it cannot be replaced; nothing "
+                   "was written");
+}
+
+// "; a and b were already replaced", for the message of a rename that failed after others.
+std::string AlreadyReplaced(const std::vector<std::string>& paths) {
+    if (paths.empty()) return "";
+    std::string text = "; ";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) text += i + 1 == paths.size() ? " and " : ", ";
+        text += paths[i];
+    }
+    text += paths.size() == 1 ? " was" : " were";
+    text += " already replaced";
+    return text;
+}
+
 }  // namespace
+
+bool IsMountPoint(const std::string& path) {
+    struct statx file {}, folder {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+        ::statx(AT_FDCWD, FolderOf(path).c_str(), 0, STATX_MNT_ID, &folder) != 0)
+        return false;
+    if (!(file.stx_mask & STATX_MNT_ID) || !(folder.stx_mask & STATX_MNT_ID)) return false;
+    return file.stx_mnt_id != folder.stx_mnt_id;
+}
 
 std::string FollowLinks(const std::string& path) {
     std::string p = path;
@@ -150,7 +203,10 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
         f.target = FollowLinks(path);
     }
     if (f.guard.check) f.guard.check(f.target);
-    if (exists) RefuseWriteProtected(path, f.target);
+    if (exists) {
+        RefuseWriteProtected(path, f.target);
+        RefuseUnreplaceable(path, f.target);
+    }
     files_.reserve(files_.size() + 1);
     const int fd = CreateTemporary(path, f.target, &f.tmp);
     auto fail = [&](const std::string& reason, bool open) {
@@ -192,8 +248,7 @@ void OutputFiles::Commit() {
         if (f.guard.check) f.guard.check(f.fd >= 0 ? f.path : f.target);
         if (f.fd >= 0) continue;
         RefuseWriteProtected(f.path, f.target);
-        struct stat st {};
-        f.was = ::stat(f.target.c_str(), &st) == 0 ? IdOf(st) : FileId();
+        RefuseUnreplaceable(f.path, f.target);
     }
     for (Pending& f : files_) {
         if (f.fd < 0) continue;
@@ -203,11 +258,19 @@ void OutputFiles::Commit() {
         f.fd = -1;
         if (!ok) Fail(f.path, ErrnoText("cannot write", err));
     }
+    std::vector<std::string> replaced;
     for (Pending& f : files_) {
         if (f.tmp.empty()) continue;
-        if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) Fail(f.path, ErrnoText("cannot replace the file", errno));
+        // The file the rename replaces, as the path has it (a symlink put there is itself replaced).
+        struct stat st {};
+        const FileId was = ::lstat(f.target.c_str(), &st) == 0 ? IdOf(st) : FileId();
+        if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) {
+            const int err = errno;
+            Fail(f.path, ErrnoText("cannot replace the file", err) + AlreadyReplaced(replaced));
+        }
         f.tmp.clear();
-        if (f.was.kind == FileId::Regular && f.guard.replaced) f.guard.replaced(f.was, f.now);
+        replaced.push_back(f.path);
+        if (was.kind == FileId::Regular && f.guard.replaced) f.guard.replaced(was, f.now, st.st_nlink > 1);
     }
     files_.clear();
 }

@@ -3,9 +3,58 @@
 #include "host/HostError.h"
 #include "host/ObjFile.h"
 
+#include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 namespace kvhost {
+
+namespace {
+
+// The file the process runs as code that id is, described for a message ("the program PATH", "the
+// library PATH"), or "" when it is none: the program and every shared library mapped now (entries
+// without a file, such as the vdso, are skipped).
+std::string CodeFileDescribed(const FileId& id) {
+    struct stat st {};
+    if (::stat("/proc/self/exe", &st) == 0 && IdOf(st) == id) {
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+        return n > 0 ? "the program " + std::string(buf, static_cast<std::size_t>(n)) : std::string("the program");
+    }
+    struct Search {
+        const FileId* id;
+        std::string found;
+    } search{&id, ""};
+    ::dl_iterate_phdr(
+        [](struct dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            struct stat lib {};
+            if (!info->dlpi_name || !*info->dlpi_name || ::stat(info->dlpi_name, &lib) != 0) return 0;
+            if (IdOf(lib) != *s->id) return 0;
+            s->found = "the library ";
+            s->found += info->dlpi_name;
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+
+}  // namespace
+
+std::string InputFiles::Described(const File& f) {
+    std::string text = f.role;
+    if (!f.path.empty()) text += " " + f.path;
+    if (!f.otherName.empty()) {
+        text += ", which ";
+        text += f.otherName;
+        text += " named too before ";
+        text += f.replacedBy;
+        text += " replaced that path";
+    }
+    return text;
+}
 
 void InputFiles::Add(const FileId& id, const std::string& path, const std::string& role, WriteBack back) {
     if (id.kind == FileId::None) return;
@@ -16,7 +65,7 @@ void InputFiles::Add(const FileId& id, const std::string& path, const std::strin
             f.back = back;
             return;
         }
-    files_.push_back({path, role, id, back});
+    files_.push_back({path, role, id, back, "", ""});
 }
 
 void InputFiles::Add(const std::string& path, const std::string& role, WriteBack back) {
@@ -28,6 +77,8 @@ void InputFiles::AddOpen(int fd, const std::string& path, const std::string& rol
     struct stat st {};
     if (::fstat(fd, &st) == 0) Add(IdOf(st), path, role, back);
 }
+
+void InputFiles::AddPlugin(const std::string& path) { Add(path, "the plug-in"); }
 
 void InputFiles::AddStandardInput() { AddOpen(0, "", "standard input"); }
 
@@ -45,7 +96,7 @@ void InputFiles::Check(const std::string& what, const std::string& path, const s
     if (id.kind == FileId::None) return;
     for (const File& f : files_) {
         if (f.id != id) continue;
-        const std::string input = f.role + (f.path.empty() ? "" : " " + f.path);
+        const std::string input = Described(f);
         // A pipe the run reads is never written into: the output would come back as input, or
         // wait for a reader that never comes.
         if (id.kind == FileId::Fifo)
@@ -55,6 +106,11 @@ void InputFiles::Check(const std::string& what, const std::string& path, const s
         throw HostError(HostError::Usage,
                         what + " " + path + ": the same file as " + input + "; writing it would destroy that file");
     }
+    if (id.kind != FileId::Regular) return;
+    const std::string code = CodeFileDescribed(id);
+    if (!code.empty())
+        throw HostError(HostError::Usage,
+                        what + " " + path + ": the same file as " + code + "; writing it would destroy that file");
 }
 
 void InputFiles::CheckOutput(const std::string& what, const std::string& path, WriteBack back) const {
@@ -64,11 +120,27 @@ void InputFiles::CheckOutput(const std::string& what, const std::string& path, W
 OutputGuard InputFiles::Guard(const std::string& what, const std::string& path, WriteBack back) {
     OutputGuard guard;
     guard.check = [this, what, path, back](const std::string& target) { Check(what, path, target, back); };
-    // The run replaced a file it read (a write-back): the record follows the new file, so that the
-    // old one, gone or kept by another link, is no longer taken for an input.
-    guard.replaced = [this](const FileId& was, const FileId& now) {
-        for (File& f : files_)
-            if (f.id == was) f.id = now;
+    // The run replaced a file it read (a write-back): the new file is what was read now. The old
+    // file is an input no more once gone; kept by another name, it stays one, write-back and all.
+    guard.replaced = [this, what, path](const FileId& was, const FileId& now, bool keptByAnotherName) {
+        const std::size_t count = files_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (files_[i].id != was) continue;
+            if (!keptByAnotherName) {
+                files_[i].id = now;
+                files_[i].otherName.clear();
+                files_[i].replacedBy.clear();
+                continue;
+            }
+            File written = files_[i];
+            written.id = now;
+            written.path = path;
+            written.otherName.clear();
+            written.replacedBy.clear();
+            files_[i].otherName = path;
+            files_[i].replacedBy = what;
+            files_.push_back(std::move(written));
+        }
     };
     return guard;
 }

@@ -1,6 +1,7 @@
 // The files a run has read (meshes with their material libraries and images, scene files, the
-// script), kept so that no output of the run replaces one of them. Files are known by device and
-// inode, so a path, a symlink and a hard link to one file count alike.
+// script) and the files it runs as code (the program, the plug-in, every shared library mapped),
+// kept so that no output of the run replaces one of them. Files are known by device and inode, so
+// a path, a symlink and a hard link to one file count alike.
 #pragma once
 #include "host/AtomicWrite.h"
 #include "host/TextFileRead.h"
@@ -29,6 +30,9 @@ public:
     void Add(const FileId& id, const std::string& path, const std::string& role, WriteBack back = WriteBack::None);
     // Records standard input when it is a regular file or a pipe (a script read from it).
     void AddStandardInput();
+    // Records the plug-in the run loads, by its path before it is loaded. The running program and
+    // the shared libraries mapped (the window maps some late) need no record: each check finds them.
+    void AddPlugin(const std::string& path);
     // Records a mesh read: its OBJ file under role, which `save` may write back, its material
     // libraries and every image they name. The mesh and scene files read before lose their
     // write-back.
@@ -38,9 +42,10 @@ public:
     // read, unless it is the write-back `back`, or write into a pipe or FIFO the run reads: throws
     // HostError(Usage) naming both files.
     void CheckOutput(const std::string& what, const std::string& path, WriteBack back = WriteBack::None) const;
-    // The same check for the writer of that output, on the file it resolved path to, and the
-    // record of a file it replaced moved to the new file (a write-back). The guard refers to this
-    // object, which must outlive the writing.
+    // The same check for the writer of that output, on the file it resolved path to. After a
+    // write-back the new file is recorded as the file it replaced was; the record of the replaced
+    // file moves to the new one, or stays as well when the replaced file keeps another name (a hard
+    // link). The guard refers to this object, which must outlive the writing.
     OutputGuard Guard(const std::string& what, const std::string& path, WriteBack back = WriteBack::None);
 
 private:
@@ -49,7 +54,10 @@ private:
         std::string role;
         FileId id;
         WriteBack back;
+        std::string otherName;  // the path a write-back replaced while this file kept another name
+        std::string replacedBy; // that write-back (the command or option)
     };
+    static std::string Described(const File& f);
     void Check(const std::string& what, const std::string& path, const std::string& target, WriteBack back) const;
     std::vector<File> files_;
 };

@@ -5,6 +5,7 @@
 #include "host/ObjFile.h"
 #include "host/ObjMaterials.h"
 #include "host/ParamValues.h"
+#include "host/PluginModule.h"
 #include "host/Report.h"
 #include "host/AtomicWrite.h"
 #include "host/EchoText.h"
@@ -209,7 +210,9 @@ MapResult RunMap(const MapOptions& o) {
                                               ": it orients the face of --get-uv-from-face, which is not given");
     // IN and the scene file are known before they are read; IN's material libraries and images
     // once it is read, which is also before anything is written.
+    const std::string pluginPath = o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath;
     InputFiles inputs;
+    inputs.AddPlugin(pluginPath);
     inputs.Add(o.input, "the input", InputFiles::WriteBack::Mesh);
     inputs.Add(o.scenePath, "--scene", InputFiles::WriteBack::Scene);
     CheckOutputPaths(o, inputs);
@@ -225,7 +228,7 @@ MapResult RunMap(const MapOptions& o) {
     WarnOutside(o.pickEdges, doc.mesh.ENum(), "--pick-edge", "edge", result.warnings);
     WarnOutside(o.pickFaces, doc.mesh.FNum(), "--pick-face", "face", result.warnings);
 
-    Scene scene(o.pluginPath.empty() ? PluginModule::DefaultPath() : o.pluginPath);
+    Scene scene(pluginPath);
     // The scene takes the mesh; the document keeps the lines it is written back from.
     MNMesh mesh = std::move(doc.mesh);
     mesh.selLevel = level;

@@ -213,7 +213,7 @@ void WriteObjText(const ObjDocument& doc, const MNMesh& result, const ObjRewrite
 // The text written to outPath through OutputFiles with guard; any existing outPath is untouched on
 // failure. outPath may equal doc.path.
 void WriteObj(const ObjDocument& doc, const MNMesh& result, int channel, const std::string& outPath,
-              OutputGuard guard = {});
+              OutputGuard guard);
 
 // A name or path shortened for a message: ClipText(name, most), with its length when it is cut.
 std::string ShortName(const std::string& name, std::size_t most = 60);

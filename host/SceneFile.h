@@ -59,6 +59,6 @@ void LoadSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, Re
                    FileId* opened = nullptr);
 // Builds the file and writes it atomically through guard: a failure leaves no file or the previous one.
 void SaveSceneFile(const std::string& path, IParamBlock2& block, TimeValue t, ReferenceMaker& mod,
-                   OutputGuard guard = {});
+                   OutputGuard guard);
 
 }  // namespace kvhost

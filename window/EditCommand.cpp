@@ -4,6 +4,7 @@
 #include "host/HostError.h"
 #include "host/InputFiles.h"
 #include "host/ObjFile.h"
+#include "host/PluginModule.h"
 #include "host/session/ScriptCommand.h"
 #include "window/EditWindow.h"
 
@@ -93,6 +94,7 @@ int RunEditWindow(const EditOptions& options, std::ostream& err) {
     std::optional<kvhost::ObjDocument> mesh;
     if (!options.screenshot.empty()) {
         kvhost::InputFiles inputs;
+        inputs.AddPlugin(options.pluginPath.empty() ? kvhost::PluginModule::DefaultPath() : options.pluginPath);
         inputs.Add(options.script, "the script");
         try {
             if (!options.mesh.empty()) {

@@ -8,6 +8,6 @@ namespace kvwindow {
 
 // Reads the current framebuffer (width x height pixels) and writes it to path through guard.
 // Throws MeshFileError naming the file when it cannot be written, or what the guard throws.
-void WriteFramebufferPng(const std::string& path, int width, int height, kvhost::OutputGuard guard = {});
+void WriteFramebufferPng(const std::string& path, int width, int height, kvhost::OutputGuard guard);
 
 }  // namespace kvwindow

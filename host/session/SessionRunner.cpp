@@ -5,6 +5,7 @@
 #include "host/FailureText.h"
 #include "host/HostError.h"
 #include "host/ParamValues.h"
+#include "host/PluginModule.h"
 #include "host/SceneFile.h"
 #include "host/UnmappedChannel.h"
 #include "host/session/ExpectCheck.h"
@@ -25,7 +26,9 @@ SessionRunner::SessionRunner(std::string scriptName, std::string pluginPath, std
     : script_(std::move(scriptName)),
       plugin_(std::move(pluginPath)),
       warnings_(warnings),
-      frontEnd_(frontEnd ? frontEnd : &directFrontEnd_) {}
+      frontEnd_(frontEnd ? frontEnd : &directFrontEnd_) {
+    inputs_.AddPlugin(plugin_.empty() ? PluginModule::DefaultPath() : plugin_);
+}
 
 SessionRunner::~SessionRunner() {
     rt_.reset();

@@ -3,7 +3,9 @@
 // error with every input byte for byte as it was, in `map`, in sessions and at the window's start;
 // and the two write-backs users rely on (the mesh loaded now, a scene read since) still made.
 // Also what the writer checks itself: images an MTL only names, a symlink made while the run
-// works, a pipe the run reads, a file the user may not write.
+// works, a pipe the run reads, a file the user may not write or may not rename over. The program's
+// own files (itself, the plug-in, its libraries) are inputs too, and a write-back through a hard
+// link leaves the file read an input under its other name.
 #include "support/CommandTest.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -51,9 +54,10 @@ protected:
     }
     // Runs `kelvane ARGS` in the test's folder (ARGS may redirect standard input), without a
     // display: the window's refusals come before it would open.
-    kvtest::CommandRun Run(const std::string& args, const std::string& before = "") const {
+    kvtest::CommandRun Run(const std::string& args, const std::string& before = "",
+                           const std::string& program = KELVANE_CLI_PATH) const {
         const std::string cmd = "cd '" + dir_.string() + "' && " + before + "env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                KELVANE_CLI_PATH + " " + args + " > stdout 2> stderr";
+                                program + " " + args + " > stdout 2> stderr";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
     }
@@ -85,12 +89,13 @@ protected:
     }
 
     // Runs `kelvane ARGS` as Run does, as an ordinary user (root may write any file): as user and
-    // group 65534 in a fork, with the test's folder handed to that user. Status 97 or 98: the user
-    // cannot be changed to, or cannot reach the command.
-    kvtest::CommandRun RunAsOrdinaryUser(const std::string& args) const {
+    // group 65534 in a fork, with the test's folder handed to that user (then prepare runs, as
+    // root). Status 97 or 98: the user cannot be changed to, or cannot reach the command.
+    kvtest::CommandRun RunAsOrdinaryUser(const std::string& args, const std::function<void()>& prepare = {}) const {
         if (::geteuid() != 0) return Run(args);
         for (const auto& e : fs::recursive_directory_iterator(dir_)) (void)!::lchown(e.path().c_str(), 65534, 65534);
         (void)!::chown(dir_.c_str(), 65534, 65534);
+        if (prepare) prepare();
         for (const char* name : {"stdout", "stderr"}) fs::remove(Path(name));
         const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KELVANE_CLI_PATH +
                                 " " + args + " > stdout 2> stderr";
@@ -247,6 +252,106 @@ TEST_F(OutputCollision, TheWriterRefusesWhatAnEarlyCheckCannotSee) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+TEST_F(OutputCollision, TheProgramsFilesFilesKeptByAHardLinkAndFilesThatCannotBeRenamedOverAreRefused) {
+    // The program with its plug-in and SDK library, copied: a run may replace nothing of the build.
+    const fs::path built = fs::path(KELVANE_CLI_PATH).parent_path();
+    fs::create_directories(Path("bin"));
+    for (const char* name : {"kelvane", "kelvane.dlm", "libkelvane_sdk.so"})
+        fs::copy_file(built / name, Path("bin/") + name);
+    const std::string bin = fs::canonical(Path("bin")).string();
+    const std::string box = Read("box_tower.obj");
+    const bool root = ::geteuid() == 0;
+
+    enum Way { Plain, AsOrdinaryUser };
+    struct Case {
+        const char* name;
+        std::string script;  // s.session; empty: none
+        std::string args;    // after the copied `bin/kelvane`
+        int status;
+        std::string says;  // the message begins so
+        Way way = Plain;
+    };
+    const std::string session = "session s.session";
+    const std::string destroys = "; writing it would destroy that file";
+    const Case cases[] = {
+        {"session: report over the mesh read, after save replaced a hard link of it",
+         "load m.obj\nsave hl.obj\nreport m.obj\n", session, 2,
+         "s.session:3: report m.obj: the same file as the mesh m.obj, which hl.obj named too before save replaced "
+         "that path" + destroys},
+        {"session: report over the scene read, after save-scene replaced a hard link of it",
+         "load box_tower.obj\nscene a.kvs\nsave-scene hl.kvs\nreport a.kvs\n", session, 2,
+         "s.session:4: report a.kvs: the same file as the scene file a.kvs, which hl.kvs named too before save-scene "
+         "replaced that path" + destroys},
+        {"map: report over the plug-in", "", "map box_tower.obj -o o.obj --report bin/kelvane.dlm", 2,
+         "kelvane: --report bin/kelvane.dlm: the same file as the plug-in " + bin + "/kelvane.dlm" + destroys},
+        {"map: OUT over the program", "", "map box_tower.obj -o bin/kelvane", 2,
+         "kelvane: -o bin/kelvane: the same file as the program " + bin + "/kelvane" + destroys},
+        {"session: report over the SDK library", "load box_tower.obj\nreport bin/libkelvane_sdk.so\n", session, 2,
+         "s.session:2: report bin/libkelvane_sdk.so: the same file as the library "},
+        {"session: snapshot over the running program", "load box_tower.obj\nsnapshot /proc/self/exe\n", session, 2,
+         "s.session:2: snapshot /proc/self/exe: the same file as the program " + bin + "/kelvane" + destroys},
+        {"map: report over another user's file in a folder with the sticky bit", "",
+         "map box_tower.obj -o sticky/mine.obj --report sticky/theirs.json", 1,
+         "kelvane: sticky/theirs.json: the file belongs to another user in a folder with the sticky bit, so it "
+         "cannot be replaced; nothing was written",
+         AsOrdinaryUser},
+    };
+    const char* const kept[] = {"box_tower.obj", "box_tower.mtl", "checker_256x128.png", "a.kvs", "m.obj",
+                                "bin/kelvane", "bin/kelvane.dlm", "bin/libkelvane_sdk.so", "sticky/mine.obj",
+                                "sticky/theirs.json"};
+    const auto files = [&] {
+        std::map<std::string, std::string> bytes;
+        for (const char* name : kept) bytes[name] = Read(name);
+        return bytes;
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // m.obj and hl.obj, a.kvs and hl.kvs: two names of one file each.
+        Write("m.obj", box);
+        for (const char* name : {"hl.obj", "hl.kvs"}) fs::remove(Path(name));
+        fs::create_hard_link(Path("m.obj"), Path("hl.obj"));
+        fs::create_hard_link(Path("a.kvs"), Path("hl.kvs"));
+        fs::create_directories(Path("sticky"));
+        Write("sticky/mine.obj", "mine");
+        Write("sticky/theirs.json", "theirs");
+        Write("s.session", c.script);
+        const auto before = files();
+        kvtest::CommandRun r;
+        if (c.way == AsOrdinaryUser) {
+            if (!root) {
+                skipped = "cannot make a file of another user (root) in a folder with the sticky bit: the tests do "
+                          "not run as root";
+                continue;
+            }
+            // The folder (mode 1777) and theirs.json (mode 666) are root's; mine.obj is the user's.
+            r = RunAsOrdinaryUser(c.args, [&] {
+                (void)!::chown(Path("sticky").c_str(), 0, 0);
+                ::chmod(Path("sticky").c_str(), 01777);
+                (void)!::chown(Path("sticky/theirs.json").c_str(), 0, 0);
+                ::chmod(Path("sticky/theirs.json").c_str(), 0666);
+            });
+            if (r.status == 97 || r.status == 98) {
+                skipped = "cannot run the command as user 65534 (nobody) here, which a folder with the sticky bit "
+                          "needs when the tests run as root";
+                continue;
+            }
+        } else {
+            r = Run(c.args, "", "bin/kelvane");
+        }
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+        EXPECT_FALSE(fs::exists(Path("o.obj")));
+    }
+    // The copied program still runs, and no temporary file is left behind.
+    EXPECT_EQ(Run("map box_tower.obj -o o.obj", "", "bin/kelvane").status, 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
 TEST_F(OutputCollision, TheMeshLoadedNowAndASceneReadSinceAreWrittenBack) {
     const std::string kvs = Read("a.kvs");
     struct Case {
@@ -269,6 +374,9 @@ TEST_F(OutputCollision, TheMeshLoadedNowAndASceneReadSinceAreWrittenBack) {
         {"save over the mesh, then a report twice",
          "load box_tower.obj\nsave box_tower.obj\nreport r.json\nreport r.json\nsave box_tower.obj\n",
          "session s.session", "box_tower.obj"},
+        // Last: replaces hard.obj, a second name of box_tower.obj, which keeps its write-back.
+        {"save through a hard link of the mesh, then over its other name",
+         "load box_tower.obj\nsave hard.obj\nsave box_tower.obj\n", "session s.session", "box_tower.obj"},
     };
     const auto original = Inputs();
     for (const Case& c : cases) {

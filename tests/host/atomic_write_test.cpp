@@ -1,6 +1,7 @@
 // The output writer on what an output path may be: a symlink (its target is replaced), a FIFO
-// (written straight to), a file whose permission bits and owner must survive, several outputs
-// that are put in place together or not at all, and which paths name one and the same file.
+// (written straight to), a file whose permission bits and owner must survive, a mount point (never
+// renamed over), several outputs that are put in place together or not at all (a rename that fails
+// after others names them), and which paths name one and the same file.
 #include "host/AtomicWrite.h"
 #include "host/ObjFile.h"
 
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,12 +40,12 @@ TEST_F(WriterTest, SymlinksHaveTheirTargetReplaced) {
     fs::create_symlink(P("link.obj"), P("link2.obj"));         // a chain of links
     fs::create_symlink("sub/new.obj", P("dangling.obj"));      // a target not yet there
 
-    WriteFileAtomically(P("link2.obj"), "new");
+    WriteFileAtomically(P("link2.obj"), "new", {});
     EXPECT_TRUE(fs::is_symlink(P("link.obj")));
     EXPECT_TRUE(fs::is_symlink(P("link2.obj")));
     EXPECT_EQ(Get(P("sub/target.obj")), "new");
 
-    WriteFileAtomically(P("dangling.obj"), "created");
+    WriteFileAtomically(P("dangling.obj"), "created", {});
     EXPECT_TRUE(fs::is_symlink(P("dangling.obj")));
     EXPECT_EQ(Get(P("sub/new.obj")), "created");
     EXPECT_EQ(Names(), (std::vector<std::string>{"dangling.obj", "link.obj", "link2.obj", "sub", "sub/new.obj",
@@ -54,8 +59,8 @@ TEST_F(WriterTest, FifoIsWrittenStraightToNeverRenamedOver) {
     const int reader = ::open(P("pipe").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     fs::create_symlink("pipe", P("pipe-link"));
-    WriteFileAtomically(P("pipe"), "through the pipe");
-    WriteFileAtomically(P("pipe-link"), ", and through a link");
+    WriteFileAtomically(P("pipe"), "through the pipe", {});
+    WriteFileAtomically(P("pipe-link"), ", and through a link", {});
     char buf[64] = {};
     const ssize_t n = ::read(reader, buf, sizeof buf);
     ::close(reader);
@@ -74,7 +79,7 @@ TEST_F(WriterTest, ReplacedFileKeepsPermissionBitsAndOwner) {
         fs::remove(path);
         Put(path, "old");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        WriteFileAtomically(path, "new");
+        WriteFileAtomically(path, "new", {});
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -88,7 +93,7 @@ TEST_F(WriterTest, ReplacedFileKeepsPermissionBitsAndOwner) {
     if (root) { ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0); }
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    WriteFileAtomically(path, "new");
+    WriteFileAtomically(path, "new", {});
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -102,27 +107,91 @@ TEST_F(WriterTest, OutputsArePutInPlaceTogetherOrNotAtAll) {
     {
         // The second output cannot be prepared: the first is never put in place.
         OutputFiles out;
-        out.Add(P("mesh.obj"), "new mesh");
-        EXPECT_THROW(out.Add(P("no/such/dir/r.json"), "x"), MeshFileError);
-        EXPECT_THROW(out.Add(P(""), "x"), MeshFileError);  // the folder itself
+        out.Add(P("mesh.obj"), "new mesh", {});
+        EXPECT_THROW(out.Add(P("no/such/dir/r.json"), "x", {}), MeshFileError);
+        EXPECT_THROW(out.Add(P(""), "x", {}), MeshFileError);  // the folder itself
     }
     {
         // Prepared but never committed: nothing changes, nothing is left behind.
         OutputFiles out;
-        out.Add(P("mesh.obj"), "new mesh");
-        out.Add(P("report.json"), "new report");
+        out.Add(P("mesh.obj"), "new mesh", {});
+        out.Add(P("report.json"), "new report", {});
     }
     EXPECT_EQ(Get(P("mesh.obj")), "old mesh");
     EXPECT_EQ(Get(P("report.json")), "old report");
     EXPECT_EQ(Names(), (std::vector<std::string>{"mesh.obj", "report.json"}));
 
     OutputFiles out;
-    out.Add(P("mesh.obj"), "new mesh");
-    out.Add(P("report.json"), "new report");
+    out.Add(P("mesh.obj"), "new mesh", {});
+    out.Add(P("report.json"), "new report", {});
     out.Commit();
     EXPECT_EQ(Get(P("mesh.obj")), "new mesh");
     EXPECT_EQ(Get(P("report.json")), "new report");
     EXPECT_EQ(Names(), (std::vector<std::string>{"mesh.obj", "report.json"}));
+}
+
+TEST_F(WriterTest, ARenameThatFailsAfterOthersNamesTheOutputsAlreadyReplaced) {
+    for (const char* name : {"a.obj", "b.json", "c.kvs"}) Put(P(name), "old");
+    {
+        OutputFiles out;
+        out.Add(P("a.obj"), "new a", {});
+        // Once b.json is in place, c.kvs turns into a folder that is not empty: its rename fails.
+        kvhost::OutputGuard breaksTheNext;
+        breaksTheNext.replaced = [&](const kvhost::FileId&, const kvhost::FileId&, bool) {
+            fs::remove(P("c.kvs"));
+            fs::create_directories(P("c.kvs/inside"));
+        };
+        out.Add(P("b.json"), "new b", std::move(breaksTheNext));
+        out.Add(P("c.kvs"), "new c", {});
+        try {
+            out.Commit();
+            ADD_FAILURE() << "committed";
+        } catch (const MeshFileError& e) {
+            EXPECT_EQ(e.file, P("c.kvs"));
+            EXPECT_EQ(e.message, "cannot replace the file: " + std::string(std::strerror(EISDIR)) + "; " + P("a.obj") +
+                                     " and " + P("b.json") + " were already replaced");
+        }
+    }
+    EXPECT_EQ(Get(P("a.obj")), "new a");
+    EXPECT_EQ(Get(P("b.json")), "new b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.obj", "b.json", "c.kvs", "c.kvs/inside"}));
+}
+
+TEST_F(WriterTest, AMountPointIsNeverRenamedOver) {
+    // The mount-id comparison: /proc has a mount of its own, a file made here shares its folder's.
+    EXPECT_TRUE(kvhost::IsMountPoint("/proc"));
+    Put(P("a.obj"), "old a");
+    Put(P("mounted.json"), "old target");
+    Put(P("other"), "mounted on it");
+    EXPECT_FALSE(kvhost::IsMountPoint(P("a.obj")));
+    {
+        // Mounted after both outputs were prepared: refused before the first is put in place.
+        OutputFiles out;
+        out.Add(P("a.obj"), "new a", {});
+        out.Add(P("mounted.json"), "new", {});
+        if (::mount(P("other").c_str(), P("mounted.json").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind-mount a file here (it needs root with mount permission): "
+                         << std::strerror(errno);
+        }
+        struct Unmount {
+            std::string path;
+            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        } unmount{P("mounted.json")};
+        EXPECT_TRUE(kvhost::IsMountPoint(P("mounted.json")));
+        try {
+            out.Commit();
+            ADD_FAILURE() << "committed";
+        } catch (const MeshFileError& e) {
+            EXPECT_EQ(e.message, "the file is a mount point (another file is mounted on it), so it cannot be "
+                                 "replaced; nothing was written");
+        }
+        // And when it is prepared.
+        OutputFiles again;
+        EXPECT_THROW(again.Add(P("mounted.json"), "new", {}), MeshFileError);
+    }
+    EXPECT_EQ(Get(P("a.obj")), "old a");
+    EXPECT_EQ(Get(P("mounted.json")), "old target");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.obj", "mounted.json", "other"}));
 }
 
 TEST_F(WriterTest, SameOutputFileByNameLinkOrPlace) {

@@ -1,7 +1,7 @@
-// The records of the files a run has read and the writer's checks against them: a write-back moves
-// the record to the new file; the writer checks each output on the file it resolved, when the
-// output is prepared and again before anything is put in place; a pipe the run reads is never
-// written into.
+// The records of the files a run has read and the writer's checks against them: a write-back records
+// the new file, and keeps the file it replaced while that file has another name; the writer checks
+// each output on the file it resolved, when the output is prepared and again before anything is put
+// in place; a pipe the run reads is never written into.
 #include "host/AtomicWrite.h"
 #include "host/HostError.h"
 #include "host/InputFiles.h"
@@ -38,24 +38,52 @@ std::string Refusal(Check check) {
     return "";
 }
 
-TEST_F(InputFilesTest, AWriteBackMovesTheRecordToTheNewFile) {
-    Put(P("m.obj"), "mesh");
-    // A second link keeps the file read alive once the write-back replaced it, so that no inode
-    // can be reused: the record must follow the new file, not stay with the old one.
-    fs::create_hard_link(P("m.obj"), P("old.obj"));
-    InputFiles inputs;
-    inputs.Add(P("m.obj"), "the mesh", InputFiles::WriteBack::Mesh);
-    EXPECT_NE(Refusal([&] { inputs.CheckOutput("report", P("old.obj")); }), "");
+TEST_F(InputFilesTest, AWriteBackRecordsTheNewFileAndKeepsAReplacedFileThatHasAnotherName) {
+    struct Case {
+        const char* what;
+        const char* role;
+        InputFiles::WriteBack back;
+    };
+    const Case cases[] = {{"save", "the mesh", InputFiles::WriteBack::Mesh},
+                          {"save-scene", "the scene file", InputFiles::WriteBack::Scene}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string role = c.role;
+        const auto report = [&](InputFiles& in, const char* name) {
+            return Refusal([&] { in.CheckOutput("report", P(name)); });
+        };
+        const auto writeBack = [&](InputFiles& in, const char* name) {
+            return Refusal([&] { in.CheckOutput(c.what, P(name), c.back); });
+        };
+        const std::string destroys = "; writing it would destroy that file";
+        fs::remove(P("hl"));
+        Put(P("m"), "read");
 
-    kvhost::WriteFileAtomically(P("m.obj"), "written back", inputs.Guard("save", P("m.obj"), InputFiles::WriteBack::Mesh));
-    EXPECT_EQ(Get(P("old.obj")), "mesh");
-    EXPECT_EQ(Refusal([&] { inputs.CheckOutput("report", P("old.obj")); }), "");
-    EXPECT_EQ(Refusal([&] { inputs.CheckOutput("report", P("m.obj")); }),
-              "report " + P("m.obj") + ": the same file as the mesh " + P("m.obj") + "; writing it would destroy that file");
-    EXPECT_EQ(Refusal([&] { inputs.CheckOutput("save", P("m.obj"), InputFiles::WriteBack::Mesh); }), "");
-    // Written back a second time, through the writer's own checks.
-    kvhost::WriteFileAtomically(P("m.obj"), "again", inputs.Guard("save", P("m.obj"), InputFiles::WriteBack::Mesh));
-    EXPECT_NE(Refusal([&] { inputs.CheckOutput("report", P("m.obj")); }), "");
+        // One name: the record moves to the new file.
+        InputFiles inputs;
+        inputs.Add(P("m"), c.role, c.back);
+        kvhost::WriteFileAtomically(P("m"), "written back", inputs.Guard(c.what, P("m"), c.back));
+        EXPECT_EQ(report(inputs, "m"), "report " + P("m") + ": the same file as " + role + " " + P("m") + destroys);
+        EXPECT_EQ(writeBack(inputs, "m"), "");
+
+        // A second name: the write-back through it replaces that path only, and the file read stays
+        // an input under its other name, with its write-back; the new file is one too.
+        fs::create_hard_link(P("m"), P("hl"));
+        kvhost::WriteFileAtomically(P("hl"), "through the link", inputs.Guard(c.what, P("hl"), c.back));
+        EXPECT_EQ(Get(P("m")), "written back");
+        EXPECT_EQ(report(inputs, "m"), "report " + P("m") + ": the same file as " + role + " " + P("m") + ", which " +
+                                           P("hl") + " named too before " + c.what + " replaced that path" + destroys);
+        EXPECT_EQ(report(inputs, "hl"), "report " + P("hl") + ": the same file as " + role + " " + P("hl") + destroys);
+        EXPECT_EQ(writeBack(inputs, "m"), "");
+        EXPECT_EQ(writeBack(inputs, "hl"), "");
+
+        // Written back over the old name, through the writer's own checks: m has one name now, so
+        // its record moves, and says no more about hl.
+        kvhost::WriteFileAtomically(P("m"), "again", inputs.Guard(c.what, P("m"), c.back));
+        EXPECT_EQ(report(inputs, "m"), "report " + P("m") + ": the same file as " + role + " " + P("m") + destroys);
+        EXPECT_EQ(Get(P("hl")), "through the link");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"hl", "m"}));
+    }
 }
 
 TEST_F(InputFilesTest, TheWriterChecksTheFileItResolvedWhenPreparingAndBeforeTheFirstRename) {

@@ -206,7 +206,7 @@ TEST(ObjWrite, RewritesOnlyTexCoordsAndKeepsEveryOtherLine) {
     const ObjDocument doc = ReadObj(in);
     MNMesh result = doc.mesh;
     SetCoords(result, [](int f, int c) { return UVVert(f + 0.125f * c, 0.5f + f, 0.0f); });
-    WriteObj(doc, result, 1, out);
+    WriteObj(doc, result, 1, out, {});
 
     const std::string expected =
         "# two faces, written by hand\n"
@@ -260,7 +260,7 @@ TEST(ObjWrite, WritesEachDistinctValueOnceInOrderOfFirstUse) {
                           {0.25f, 0.5f, 0.75f}};
     SetCoords(result, [&](int f, int c) { return uv[result.f[f].vtx[c]]; });
     result.m[1].v[4] = UVVert(1.0f, 0.0f, 0.0f);  // face 1's corner at vertex 1: +0 where face 0 has -0
-    WriteObj(doc, result, 1, out);
+    WriteObj(doc, result, 1, out, {});
     EXPECT_EQ(ReadText(out),
               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\n"
               "vt 0.1 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.25 0.5 0.75\n"
@@ -278,7 +278,7 @@ TEST(ObjWrite, InputWithoutTexCoordsGetsThemJustBeforeTheFirstFace) {
     EXPECT_EQ(doc.mesh.m[1].VNum(), 0);
     MNMesh result = doc.mesh;
     result.ApplyMapper(UVWMapper(), 1);
-    WriteObj(doc, result, 1, out);
+    WriteObj(doc, result, 1, out, {});
     EXPECT_EQ(ReadText(out),
               "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\ng tri\n"
               "vt 0.5 0.5\nvt 1 0.5\nvt 0.5 1\n"
@@ -293,7 +293,7 @@ TEST(ObjWrite, LeavesOutDeadFaces) {
     MNMesh result = doc.mesh;
     SetCoords(result, [](int f, int c) { return UVVert(float(f), float(c), 0.0f); });
     result.f[0].SetFlag(MN_DEAD);
-    WriteObj(doc, result, 1, out);
+    WriteObj(doc, result, 1, out, {});
     EXPECT_EQ(ReadText(out), "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 1 0\nvt 1 1\nvt 1 2\nf 2/1 4/2 3/3\n");
 }
 
@@ -326,7 +326,7 @@ TEST(ObjWrite, ChannelWithoutCoordinatesThrowsAndLeavesTheOutputAlone) {
         if (c.channel == 1 && c.name != std::string("empty channel 1")) result.ApplyMapper(UVWMapper(), 1);
         c.change(result);
         try {
-            WriteObj(doc, result, c.channel, out);
+            WriteObj(doc, result, c.channel, out, {});
             ADD_FAILURE() << "no error";
         } catch (const MeshFileError& e) {
             EXPECT_EQ(e.file, out);
@@ -341,7 +341,7 @@ TEST(ObjWrite, ChannelWithoutCoordinatesThrowsAndLeavesTheOutputAlone) {
     MNMesh result = doc.mesh;
     result.ApplyMapper(UVWMapper(), 1);
     result.m[1].f[0].tv[2] = result.m[1].VNum();
-    EXPECT_THROW(WriteObj(doc, result, 1, out), MeshFileError);
+    EXPECT_THROW(WriteObj(doc, result, 1, out, {}), MeshFileError);
     EXPECT_EQ(ReadText(out), "old contents\n");
 }
 
@@ -352,7 +352,7 @@ TEST(ObjWrite, OutputMayBeTheInput) {
     const ObjDocument doc = ReadObj(in);
     MNMesh result = doc.mesh;
     SetCoords(result, [](int f, int c) { return UVVert(0.5f * f, 0.25f * c, 0.0f); });
-    WriteObj(doc, result, 1, in);
+    WriteObj(doc, result, 1, in, {});
     EXPECT_EQ(CornerCoords(ReadObj(in).mesh, 1), CornerCoords(result, 1));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.obj"}));
 }
@@ -367,7 +367,7 @@ TEST(ObjRead, CrlfLineEndsAndTrailingWhitespace) {
     EXPECT_EQ(doc.lines[0], "v 0 0 0  ");
     EXPECT_EQ(doc.mesh.f[0].smGroup, 2u);
     EXPECT_EQ(CornerCoords(doc.mesh, 1), (std::vector<UVVert>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-    WriteObj(doc, doc.mesh, 1, out);
+    WriteObj(doc, doc.mesh, 1, out, {});
     EXPECT_EQ(ReadText(out), text);
 }
 
@@ -407,7 +407,7 @@ TEST(ObjWrite, LineEndsAndByteOrderMarkSurviveARewrite) {
         EXPECT_EQ(doc.mesh.f[0].vtx, (std::vector<int>{0, 1, 2}));
         MNMesh result = doc.mesh;
         if (!doc.mesh.MapHasData(1)) result.ApplyMapper(UVWMapper(), 1);
-        WriteObj(doc, result, 1, out);
+        WriteObj(doc, result, 1, out, {});
         EXPECT_EQ(ReadText(out), c.expected);
     }
 }
@@ -604,7 +604,7 @@ TEST(ObjRead, DamagedFilesReadOrFailCleanly) {
             ++read;
             MNMesh result = doc.mesh;
             result.ApplyMapper(UVWMapper(), 1);
-            WriteObj(doc, result, 1, out);
+            WriteObj(doc, result, 1, out, {});
             const ObjDocument back = ReadObj(out);
             EXPECT_EQ(CornerCoords(back.mesh, 1), CornerCoords(result, 1)) << text;
         } catch (const MeshFileError&) {
@@ -812,8 +812,8 @@ TEST(ObjMaterials, MtlTextIsReadUnderTheObjReadersRules) {
 TEST(ObjAtomicWrite, ReplacesTheFileOrFailsLeavingNothingBehind) {
     TempDir dir;
     const std::string path = dir / "f.txt";
-    kvhost::WriteFileAtomically(path, "first");
-    kvhost::WriteFileAtomically(path, std::string("second\0x", 8));
+    kvhost::WriteFileAtomically(path, "first", {});
+    kvhost::WriteFileAtomically(path, std::string("second\0x", 8), {});
     EXPECT_EQ(ReadText(path), std::string("second\0x", 8));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f.txt"}));
 
@@ -822,7 +822,7 @@ TEST(ObjAtomicWrite, ReplacesTheFileOrFailsLeavingNothingBehind) {
     WriteText(dir / "sub/keep", "k");
     for (const std::string& bad : {dir / "sub", dir / "no-such-folder/f.txt"}) {
         try {
-            kvhost::WriteFileAtomically(bad, "x");
+            kvhost::WriteFileAtomically(bad, "x", {});
             ADD_FAILURE() << "no error for " << bad;
         } catch (const MeshFileError& e) {
             EXPECT_EQ(e.file, bad);

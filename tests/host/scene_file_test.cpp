@@ -281,7 +281,7 @@ TEST(SceneFileApply, FailedSaveWritesNoFile) {
     const fs::path file = fs::temp_directory_path() / ("kelvane_scene_save_" + std::to_string(::getpid()) + ".kvs");
     for (bool fail : {true, false}) {
         Saver saver(fail);
-        EXPECT_THROW(kvhost::SaveSceneFile(file.string(), scene.Block(), 0, saver), kvhost::HostError);
+        EXPECT_THROW(kvhost::SaveSceneFile(file.string(), scene.Block(), 0, saver, {}), kvhost::HostError);
         EXPECT_FALSE(fs::exists(file));
     }
 }

@@ -40,7 +40,8 @@ TEST_F(StreamedOutput, PiecesArriveInOrderOrTheFileStaysAsItWas) {
                                  sink("first ");
                                  sink(std::string(1 << 20, 'x'));
                                  throw std::runtime_error("stopped");
-                             }),
+                             },
+                             {}),
                      std::runtime_error);
         out.Commit();
     }
@@ -50,7 +51,7 @@ TEST_F(StreamedOutput, PiecesArriveInOrderOrTheFileStaysAsItWas) {
     kvhost::OutputFiles out;
     out.Add(P("out.obj"), [](const kvhost::OutputFiles::Sink& sink) {
         for (const char* piece : {"a", "", "bc", "def"}) sink(piece);
-    });
+    }, {});
     EXPECT_EQ(Get(P("out.obj")), "old");  // not before Commit
     out.Commit();
     EXPECT_EQ(Get(P("out.obj")), "abcdef");
@@ -81,7 +82,7 @@ TEST_F(StreamedOutput, LinesLongerThanTheWritersBufferAreRewrittenWhole) {
         ASSERT_EQ(doc.mesh.FNum(), quads);
         if (release) { ASSERT_TRUE(doc.lines.ReleaseBytes()); }
         EXPECT_EQ(FirstDifference(kvhost::BuildObjText(doc, doc.mesh, 1, P("out.obj")), in), "") << release;
-        kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"));
+        kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"), {});
         EXPECT_EQ(FirstDifference(Get(P("out.obj")), in), "") << release;
     }
 }
@@ -105,7 +106,7 @@ TEST_F(StreamedOutput, AFileReadAgainMustNotHaveChanged) {
         ASSERT_TRUE(doc.lines.ReleaseBytes());
         c.apply(P("in.obj"), P("other.obj"));
         try {
-            kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"));
+            kvhost::WriteObj(doc, doc.mesh, 1, P("out.obj"), {});
             ADD_FAILURE() << c.what << ": written";
         } catch (const kvhost::MeshFileError& e) {
             EXPECT_EQ(e.file, P("in.obj")) << c.what;
