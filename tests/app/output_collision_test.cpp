@@ -252,7 +252,7 @@ TEST_F(OutputCollision, TheWriterRefusesWhatAnEarlyCheckCannotSee) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
-TEST_F(OutputCollision, TheProgramsFilesFilesKeptByAHardLinkAndFilesThatCannotBeRenamedOverAreRefused) {
+TEST_F(OutputCollision, TheProgramsFilesFilesKeptByAHardLinkAndFilesNotToBeRenamedOverAreRefused) {
     // The program with its plug-in and SDK library, copied: a run may replace nothing of the build.
     const fs::path built = fs::path(KELVANE_CLI_PATH).parent_path();
     fs::create_directories(Path("bin"));
@@ -299,9 +299,10 @@ TEST_F(OutputCollision, TheProgramsFilesFilesKeptByAHardLinkAndFilesThatCannotBe
     const char* const kept[] = {"box_tower.obj", "box_tower.mtl", "checker_256x128.png", "a.kvs", "m.obj",
                                 "bin/kelvane", "bin/kelvane.dlm", "bin/libkelvane_sdk.so", "sticky/mine.obj",
                                 "sticky/theirs.json"};
+    // Each file by a hash of its bytes: a failure names the files changed without printing them.
     const auto files = [&] {
-        std::map<std::string, std::string> bytes;
-        for (const char* name : kept) bytes[name] = Read(name);
+        std::map<std::string, std::size_t> bytes;
+        for (const char* name : kept) bytes[name] = std::hash<std::string>()(Read(name));
         return bytes;
     };
     std::string skipped;
