@@ -44,16 +44,8 @@ std::string CodeFileDescribed(const FileId& id) {
 }  // namespace
 
 std::string InputFiles::Described(const File& f) {
-    std::string text = f.role;
-    if (!f.path.empty()) text += " " + f.path;
-    if (!f.otherName.empty()) {
-        text += ", which ";
-        text += f.otherName;
-        text += " named too before ";
-        text += f.replacedBy;
-        text += " replaced that path";
-    }
-    return text;
+    if (!f.described.empty()) return f.described;
+    return f.path.empty() ? f.role : f.role + " " + f.path;
 }
 
 void InputFiles::Add(const FileId& id, const std::string& path, const std::string& role, WriteBack back) {
@@ -65,7 +57,7 @@ void InputFiles::Add(const FileId& id, const std::string& path, const std::strin
             f.back = back;
             return;
         }
-    files_.push_back({path, role, id, back, "", ""});
+    files_.push_back({path, role, id, back, ""});
 }
 
 void InputFiles::Add(const std::string& path, const std::string& role, WriteBack back) {
@@ -128,17 +120,24 @@ OutputGuard InputFiles::Guard(const std::string& what, const std::string& path, 
             if (files_[i].id != was) continue;
             if (!keptByAnotherName) {
                 files_[i].id = now;
-                files_[i].otherName.clear();
-                files_[i].replacedBy.clear();
+                files_[i].described.clear();
                 continue;
             }
             File written = files_[i];
             written.id = now;
             written.path = path;
-            written.otherName.clear();
-            written.replacedBy.clear();
-            files_[i].otherName = path;
-            files_[i].replacedBy = what;
+            written.described.clear();
+            // The old file named by the path it was read from, unless that path is the one replaced.
+            File& old = files_[i];
+            struct stat st {};
+            std::string before = " before ";
+            before += what;
+            before += " replaced that path";
+            old.described.clear();
+            if (!old.path.empty() && ::stat(old.path.c_str(), &st) == 0 && IdOf(st) == now)
+                old.described = old.role + " read from " + old.path + before;
+            else
+                old.described = Described(old) + ", which " + path + " named too" + before;
             files_.push_back(std::move(written));
         }
     };

@@ -54,8 +54,9 @@ private:
         std::string role;
         FileId id;
         WriteBack back;
-        std::string otherName;  // the path a write-back replaced while this file kept another name
-        std::string replacedBy; // that write-back (the command or option)
+        // Set once a write-back replaced a path of this file while another name kept it: how
+        // messages name the file from then on.
+        std::string described;
     };
     static std::string Described(const File& f);
     void Check(const std::string& what, const std::string& path, const std::string& target, WriteBack back) const;

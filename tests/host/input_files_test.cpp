@@ -56,7 +56,7 @@ TEST_F(InputFilesTest, AWriteBackRecordsTheNewFileAndKeepsAReplacedFileThatHasAn
             return Refusal([&] { in.CheckOutput(c.what, P(name), c.back); });
         };
         const std::string destroys = "; writing it would destroy that file";
-        fs::remove(P("hl"));
+        for (const char* name : {"hl", "hl2", "m"}) fs::remove(P(name));
         Put(P("m"), "read");
 
         // One name: the record moves to the new file.
@@ -82,7 +82,16 @@ TEST_F(InputFilesTest, AWriteBackRecordsTheNewFileAndKeepsAReplacedFileThatHasAn
         kvhost::WriteFileAtomically(P("m"), "again", inputs.Guard(c.what, P("m"), c.back));
         EXPECT_EQ(report(inputs, "m"), "report " + P("m") + ": the same file as " + role + " " + P("m") + destroys);
         EXPECT_EQ(Get(P("hl")), "through the link");
-        EXPECT_EQ(Names(), (std::vector<std::string>{"hl", "m"}));
+
+        // Written back over the name it was read from while another name keeps it: that other name
+        // leads to the file read from m.
+        fs::create_hard_link(P("m"), P("hl2"));
+        kvhost::WriteFileAtomically(P("m"), "once more", inputs.Guard(c.what, P("m"), c.back));
+        EXPECT_EQ(Get(P("hl2")), "again");
+        EXPECT_EQ(report(inputs, "hl2"), "report " + P("hl2") + ": the same file as " + role + " read from " + P("m") +
+                                             " before " + c.what + " replaced that path" + destroys);
+        EXPECT_EQ(report(inputs, "m"), "report " + P("m") + ": the same file as " + role + " " + P("m") + destroys);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"hl", "hl2", "m"}));
     }
 }
 
