@@ -21,7 +21,9 @@ std::string CodeFileDescribed(const FileId& id) {
     if (::stat("/proc/self/exe", &st) == 0 && IdOf(st) == id) {
         char buf[PATH_MAX];
         const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
-        return n > 0 ? "the program " + std::string(buf, static_cast<std::size_t>(n)) : std::string("the program");
+        std::string text = "the program";
+        if (n > 0) (text += ' ').append(buf, static_cast<std::size_t>(n));
+        return text;
     }
     struct Search {
         const FileId* id;

@@ -148,8 +148,9 @@ TEST_F(WriterTest, ARenameThatFailsAfterOthersNamesTheOutputsAlreadyReplaced) {
             ADD_FAILURE() << "committed";
         } catch (const MeshFileError& e) {
             EXPECT_EQ(e.file, P("c.kvs"));
-            EXPECT_EQ(e.message, "cannot replace the file: " + std::string(std::strerror(EISDIR)) + "; " + P("a.obj") +
-                                     " and " + P("b.json") + " were already replaced");
+            std::string says = "cannot replace the file: ";
+            says += std::strerror(EISDIR);
+            EXPECT_EQ(e.message, says + "; " + P("a.obj") + " and " + P("b.json") + " were already replaced");
         }
     }
     EXPECT_EQ(Get(P("a.obj")), "new a");
