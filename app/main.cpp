@@ -8,6 +8,7 @@
 #include "host/ObjFile.h"
 #include "host/ParamValues.h"
 #include "host/ProcessMemory.h"
+#include "host/TemporaryFiles.h"
 #include "host/session/SessionPlay.h"
 #ifdef KELVANE_WINDOW
 #include "window/EditCommand.h"
@@ -136,6 +137,8 @@ int WholeNumber(const std::string& option, const std::string& text, const std::s
 int main(int argc, char** argv) {
     // A reader that goes away (`kelvane map ... -o /dev/stdout | head`) is a write error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C, a hang-up or a kill ends the run by that signal, with no temporary file left.
+    kvhost::RemoveTemporaryFilesOnSignal();
     CLI::App app{"kelvane: planar texture coordinates for polygon meshes, face group by face group", "kelvane"};
     // At most one command; none, and arguments nobody takes, are refused after parsing in the form
     // of the other messages.

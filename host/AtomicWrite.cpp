@@ -1,6 +1,7 @@
 #include "host/AtomicWrite.h"
 
 #include "host/ObjFile.h"
+#include "host/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,8 +27,9 @@ std::string ErrnoText(const char* what, int err) { return std::string(what) + ":
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) { throw MeshFileError(path, 0, reason); }
 
-// Creates a new file beside target with a name no other writer uses; answers its descriptor.
-int CreateTemporary(const std::string& path, const std::string& target, std::string* tmpPath) {
+// Creates a new file beside target with a name no other writer uses; answers its descriptor. The
+// file is registered (*slot) so that a signal that ends the run removes it.
+int CreateTemporary(const std::string& path, const std::string& target, std::string* tmpPath, int* slot) {
     static std::atomic<unsigned> counter{0};
     const fs::path t(target);
     const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
@@ -46,7 +48,7 @@ int CreateTemporary(const std::string& path, const std::string& target, std::str
         name += '-';
         name += std::to_string(rd() & 0xFFFFF);
         *tmpPath = (dir / name).string();
-        const int fd = ::open(tmpPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = CreateTemporaryFile(*tmpPath, slot);
         if (fd >= 0) return fd;
         lastErr = errno;
         if (lastErr != EEXIST) break;
@@ -162,6 +164,7 @@ OutputFiles::~OutputFiles() {
     for (const Pending& f : files_) {
         if (f.fd >= 0) ::close(f.fd);
         if (!f.tmp.empty()) ::unlink(f.tmp.c_str());
+        ForgetTemporaryFile(f.slot);
     }
 }
 
@@ -208,10 +211,12 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
         RefuseUnreplaceable(path, f.target);
     }
     files_.reserve(files_.size() + 1);
-    const int fd = CreateTemporary(path, f.target, &f.tmp);
+    const int fd = CreateTemporary(path, f.target, &f.tmp, &f.slot);
+    // Removed before it leaves the table, so that a signal in between still finds it.
     auto fail = [&](const std::string& reason, bool open) {
         if (open) ::close(fd);
         ::unlink(f.tmp.c_str());
+        ForgetTemporaryFile(f.slot);
         Fail(path, reason);
     };
     struct stat made {};
@@ -230,6 +235,7 @@ void OutputFiles::Add(const std::string& path, const std::function<void(const Si
     } catch (...) {
         ::close(fd);
         ::unlink(f.tmp.c_str());
+        ForgetTemporaryFile(f.slot);
         throw;
     }
     if (::fsync(fd) != 0) fail(ErrnoText("cannot flush", errno), true);
@@ -258,20 +264,39 @@ void OutputFiles::Commit() {
         f.fd = -1;
         if (!ok) Fail(f.path, ErrnoText("cannot write", err));
     }
-    std::vector<std::string> replaced;
-    for (Pending& f : files_) {
-        if (f.tmp.empty()) continue;
-        // The file the rename replaces, as the path has it (a symlink put there is itself replaced).
-        struct stat st {};
-        const FileId was = ::lstat(f.target.c_str(), &st) == 0 ? IdOf(st) : FileId();
-        if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) {
-            const int err = errno;
-            Fail(f.path, ErrnoText("cannot replace the file", err) + AlreadyReplaced(replaced));
+    // The renames run with the signal clean-up held off, so that a signal ends the run before the
+    // first output is put in place or after the last, never between. Nothing in the section
+    // allocates: a handler may have stopped another thread inside malloc.
+    std::size_t renamed = 0;
+    int renameErr = 0;
+    {
+        CleanupHeldOff hold;
+        for (; renamed < files_.size(); ++renamed) {
+            Pending& f = files_[renamed];
+            if (f.tmp.empty()) continue;
+            // The file the rename replaces, as the path has it (a symlink put there is itself replaced).
+            struct stat st {};
+            f.was = ::lstat(f.target.c_str(), &st) == 0 ? IdOf(st) : FileId();
+            f.wasShared = f.was.kind != FileId::None && st.st_nlink > 1;
+            if (::rename(f.tmp.c_str(), f.target.c_str()) != 0) {
+                renameErr = errno;
+                break;
+            }
+            ForgetTemporaryFile(f.slot);
+            f.slot = -1;
+            f.tmp.clear();
+            f.renamed = true;
         }
-        f.tmp.clear();
-        replaced.push_back(f.path);
-        if (was.kind == FileId::Regular && f.guard.replaced) f.guard.replaced(was, f.now, st.st_nlink > 1);
     }
+    std::vector<std::string> replaced;
+    for (std::size_t i = 0; i < renamed; ++i) {
+        const Pending& f = files_[i];
+        if (!f.renamed) continue;
+        replaced.push_back(f.path);
+        if (f.was.kind == FileId::Regular && f.guard.replaced) f.guard.replaced(f.was, f.now, f.wasShared);
+    }
+    if (renamed < files_.size())
+        Fail(files_[renamed].path, ErrnoText("cannot replace the file", renameErr) + AlreadyReplaced(replaced));
     files_.clear();
 }
 

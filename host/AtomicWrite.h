@@ -23,7 +23,8 @@ struct OutputGuard {
 
 // The outputs of one run. Add prepares a file without touching its path; Commit puts every
 // prepared file in place. Files never committed leave no trace (the destructor removes their
-// temporary files).
+// temporary files, and so does SIGINT, SIGTERM or SIGHUP once RemoveTemporaryFilesOnSignal is in
+// place; such a signal ends a Commit before its first rename or after its last).
 //
 // Where a path leads: a symlink (also a chain of them, or one whose target does not exist yet) is
 // followed and its final target replaced; the link stays. An existing regular file is replaced by
@@ -63,10 +64,14 @@ private:
         std::string path;      // as given
         std::string target;    // path with its symlinks followed
         std::string tmp;       // temporary file beside target (regular files), else empty
+        int slot = -1;         // tmp's place in the table of temporary files a signal removes
         int fd = -1;           // the opened device or FIFO, else -1
         std::string contents;  // kept until Commit for a device or FIFO
         OutputGuard guard;
         FileId now;            // the temporary file, once renamed the replacement
+        FileId was;            // the file the rename replaced (kind None: none)
+        bool wasShared = false;  // was had another name (a hard link) when it was replaced
+        bool renamed = false;  // put in place by Commit
     };
     std::vector<Pending> files_;
 };
