@@ -135,9 +135,12 @@ TEST_F(WriterTest, ARenameThatFailsAfterOthersNamesTheOutputsAlreadyReplaced) {
     {
         OutputFiles out;
         out.Add(P("a.obj"), "new a", {});
-        // Once b.json is in place, c.kvs turns into a folder that is not empty: its rename fails.
+        // When Commit checks b.json again, c.kvs turns into a folder that is not empty: its checks
+        // pass (a folder of the user's), and its rename fails after a and b are in place.
         kvhost::OutputGuard breaksTheNext;
-        breaksTheNext.replaced = [&](const kvhost::FileId&, const kvhost::FileId&, bool) {
+        int checks = 0;
+        breaksTheNext.check = [&](const std::string&) {
+            if (++checks < 2) return;
             fs::remove(P("c.kvs"));
             fs::create_directories(P("c.kvs/inside"));
         };
