@@ -82,24 +82,30 @@ CommandLine ScanCommandLine(CLI::App& app, const std::vector<CLI::App*>& command
                 continue;
             }
         std::string name, joined;
+        bool equals = false;  // `--name=`: the value is what follows "=", empty or not
         if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
             const size_t eq = word.find('=');
             name = word.substr(0, eq);
-            if (eq != std::string::npos) joined = word.substr(eq + 1);
+            equals = eq != std::string::npos;
+            if (equals) joined = word.substr(eq + 1);
         } else if (word.size() >= 2 && word[0] == '-') {
             name = word.substr(0, 2);
             joined = word.substr(2);
         }
         const CLI::Option* opt = name.empty() ? nullptr : in->get_option_no_throw(name);
         if (!opt) continue;
-        CommandLine::Given g{opt, opt->get_name(), name, joined};
+        CommandLine::Given g{opt, opt->get_name(), name, joined, false};
         const bool takesValue = std::min(opt->get_type_size_min(), opt->get_items_expected_min()) > 0 &&
                                 opt->get_items_expected_max() > 0;
         if (takesValue && joined.empty()) {
-            // The option alone (`--report=` too: nothing after "=" is no value): the next word is
-            // its value, an empty one included. The parser gets the option without "=".
+            // The parser gets the option without "=" and its value as a word of its own: after
+            // `--report=` an empty one (the next word is not taken), after the option alone the
+            // next word, an empty one included.
             line.words.back() = name;
-            if (i + 1 < argc) {
+            if (equals) {
+                g.emptyAfterEquals = true;
+                line.words.emplace_back();
+            } else if (i + 1 < argc) {
                 g.value = argv[++i];
                 line.words.push_back(g.value);
             }
@@ -153,9 +159,9 @@ void RefuseExtras(const std::vector<std::string>& words, const std::string& what
     }
 }
 
-void CheckFileNames(const CommandLine& line) {
+void CheckFileNames(const CommandLine& line, bool afterEqualsOnly) {
     for (const CommandLine::Given& g : line.given)
-        if (g.value.empty() && IsFileName(g.option))
+        if (g.value.empty() && IsFileName(g.option) && (g.emptyAfterEquals || !afterEqualsOnly))
             throw HostError(HostError::Usage, g.typed + ": the file name is empty");
 }
 

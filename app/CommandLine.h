@@ -27,6 +27,7 @@ struct CommandLine {
         std::string name;   // the parser's name for the option ("--output")
         std::string typed;  // as typed ("-o")
         std::string value;  // empty for a switch
+        bool emptyAfterEquals = false;  // given as `--name=` with nothing after "="
     };
     std::vector<std::string> words;     // for the parser: the command and the options with their values
     std::vector<std::string> operands;  // after "--"
@@ -40,8 +41,8 @@ struct CommandLine {
 
 // Reads the words as the parser does: an option that takes a value takes the word after it
 // whatever it looks like (`-o --` names the file "--"), unless the value is joined to it
-// (`--output=o.obj`, `-oo.obj`); `--output=` with nothing after "=" takes the next word, as the
-// parser does. The first word that names a command (before "--" or right after it) starts that
+// (`--output=o.obj`, `-oo.obj`); `--output=` with nothing after "=" is an empty value (the next
+// word is not its value). The first word that names a command (before "--" or right after it) starts that
 // command's options. Each word the parser reads is passed to it as its own word.
 CommandLine ScanCommandLine(CLI::App& app, const std::vector<CLI::App*>& commands, int argc, char** argv);
 
@@ -55,7 +56,8 @@ std::string ParserMessage(const CLI::ParseError& e, const CommandLine& line, con
 void RefuseExtras(const std::vector<std::string>& words, const std::string& what, bool operands = false);
 
 // Refuses (HostError, Usage) an empty value given to an option marked by FileName, named as typed
-// (`-o: the file name is empty`), in the order given.
-void CheckFileNames(const CommandLine& line);
+// (`-o: the file name is empty`), in the order given; only those given as `--name=` when
+// afterEqualsOnly (checked before the words left over, one of which the user meant as the value).
+void CheckFileNames(const CommandLine& line, bool afterEqualsOnly = false);
 
 }  // namespace kvapp

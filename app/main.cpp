@@ -271,6 +271,8 @@ int main(int argc, char** argv) {
         return pluginPath;
     };
     try {
+        // `--report= x.json`: the empty file name is named, not the word left over.
+        kvapp::CheckFileNames(line, true);
         const std::string noCommand = "unknown command: expected map, params, info, session or edit";
         kvapp::RefuseExtras(app.remaining(), noCommand);
         if (app.get_subcommands().empty()) {

@@ -246,10 +246,10 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
     r = Kelvane("map --chain 0,1 --chain-op reverse " + in + out + " --report " + Path("r.json"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["chains"].size(), 1u);
-    // An option ending in "=" takes the next word as its value.
+    // A value joined by "=" is the option's value.
     fs::remove(Path("out.obj"));
-    r = Kelvane("map " + in + " --output= " + Path("out.obj") + " --report= " + Path("x.json") +
-                " --channel= 1 --set= Width=2 --level= face --select-faces= 1 --set UTile=1.1754943e-38");
+    r = Kelvane("map " + in + " --output=" + Path("out.obj") + " --report=" + Path("x.json") +
+                " --channel=1 --set=Width=2 --level=face --select-faces=1 --set UTile=1.1754943e-38");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Read("out.obj").find("vt "), std::string::npos);
     report = nlohmann::json::parse(Read("x.json"));
@@ -283,7 +283,7 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {"map " + in, "kelvane: --output is required (see kelvane --help)\n"},
         {"map" + out, "kelvane: IN is required (see kelvane --help)\n"},
         {"session", "kelvane: SCRIPT is required (see kelvane --help)\n"},
-        {"--plugin= params", "kelvane: a command is required: map, params, info, session or edit (see kelvane --help)\n"},
+        {"--plugin x.dlm", "kelvane: a command is required: map, params, info, session or edit (see kelvane --help)\n"},
         // Two outputs that name one file.
         {map + "--report " + Path("out.obj"),
          "kelvane: -o " + Path("out.obj") + ": the same file as --report " + Path("out.obj") + "\n"},
@@ -311,23 +311,26 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {"edit --script \"\"", "kelvane: --script: the file name is empty\n"},
         {"edit --screenshot \"\"", "kelvane: --screenshot: the file name is empty\n"},
         {"edit --script -", "kelvane: --script -: the window reads its script from a file, not from standard input\n"},
-        // "=" with nothing after it takes the next word, an empty one too: an empty value.
-        {map + "--report= \"\"", "kelvane: --report: the file name is empty\n"},
-        {"map " + in + " --output= \"\"", "kelvane: --output: the file name is empty\n"},
-        {map + "--scene= \"\"", "kelvane: --scene: the file name is empty\n"},
-        {map + "--save-scene= \"\"", "kelvane: --save-scene: the file name is empty\n"},
-        {"--plugin= \"\" params", "kelvane: --plugin: the file name is empty\n"},
-        {"info --plugin= \"\"", "kelvane: --plugin: the file name is empty\n"},
-        {"session --plugin= \"\" s.ks", "kelvane: --plugin: the file name is empty\n"},
-        {"edit --script= \"\"", "kelvane: --script: the file name is empty\n"},
-        {"edit --screenshot= \"\"", "kelvane: --screenshot: the file name is empty\n"},
-        {map + "--report=", "kelvane: --report: a value is missing (see kelvane --help)\n"},
+        // "=" with nothing after it is an empty value; the next word is not taken (it is named
+        // after the empty file name, or is an argument).
+        {map + "--report= x.json", "kelvane: --report: the file name is empty\n"},
+        {map + "--report=", "kelvane: --report: the file name is empty\n"},
+        {map + "--report \"\"", "kelvane: --report: the file name is empty\n"},
+        {"map " + in + " --output= o2.obj", "kelvane: --output: the file name is empty\n"},
+        {map + "--scene= s.kvs", "kelvane: --scene: the file name is empty\n"},
+        {map + "--save-scene=", "kelvane: --save-scene: the file name is empty\n"},
+        {"--plugin= params", "kelvane: --plugin: the file name is empty\n"},
+        {"info --plugin=", "kelvane: --plugin: the file name is empty\n"},
+        {"session --plugin= s.ks", "kelvane: --plugin: the file name is empty\n"},
+        {"edit --script= s.ks", "kelvane: --script: the file name is empty\n"},
+        {"edit --screenshot= z.png", "kelvane: --screenshot: the file name is empty\n"},
+        {map + "--channel= 1", "kelvane: 1: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
         // Other options refuse an empty value with their own message.
-        {map + "--channel= \"\"", "kelvane: --channel : not a whole number\n"},
-        {map + "--set= \"\"", "kelvane: --set : expected NAME=VALUE\n"},
+        {map + "--channel=", "kelvane: --channel : not a whole number\n"},
+        {map + "--set= --level face", "kelvane: --set : expected NAME=VALUE\n"},
         {map + "--level \"\"", "kelvane: --level : expected object, vertex, edge or face\n"},
         {map + "--pick-edge \"\"", "kelvane: --pick-edge : \"\" is not an index\n"},
-        {map + "--pick-face= \"\"", "kelvane: --pick-face : \"\" is not an index\n"},
+        {map + "--pick-face=", "kelvane: --pick-face : \"\" is not an index\n"},
         {map + "--select-faces \"\"", "kelvane: --select-faces : \"\" is not an index\n"},
         {map + "--select-edges \"\"", "kelvane: --select-edges : \"\" is not an index\n"},
         {map + "--select-verts \"\"", "kelvane: --select-verts : \"\" is not an index\n"},
@@ -335,7 +338,7 @@ TEST_F(CliTest, EachOptionTakesOneValueAndNumbersAreChecked) {
         {map + "--get-uv-from-face \"\"", "kelvane: --get-uv-from-face : not a whole number\n"},
 #ifdef KELVANE_WINDOW
         {"edit --size \"\" --screenshot z.png", "kelvane: --size : expected WxH, 200 to 8192 pixels each\n"},
-        {"edit --size= \"\"", "kelvane: --size : expected WxH, 200 to 8192 pixels each\n"},
+        {"edit --size= --screenshot z.png", "kelvane: --size : expected WxH, 200 to 8192 pixels each\n"},
 #endif
         // After "--" every word is an argument, however it looks.
         {map + "-- --report", "kelvane: --report: unexpected argument (map takes one mesh) (see kelvane --help)\n"},
