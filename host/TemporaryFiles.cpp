@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -52,10 +52,7 @@ extern "C" void OnEndingSignal(int sig) {
     gCleaning.store(true);
     // A thread creating a temporary file or renaming outputs has the signals blocked, so this
     // runs elsewhere; it finishes its short step first.
-    while (gHeld.load() != 0) {
-        const timespec nap{0, 100000};
-        ::nanosleep(&nap, nullptr);
-    }
+    while (gHeld.load() != 0) ::poll(nullptr, 0, 1);  // poll, unlike nanosleep, is on POSIX's safe list
     for (Slot& s : gSlots)
         if (s.state.load(std::memory_order_acquire) == Registered) ::unlink(s.path);
     // Ends by the signal itself, so that the exit status says so (130 for Ctrl-C in a shell).
