@@ -9,6 +9,7 @@
 #include "host/session/SessionReport.h"
 #include "shell/FrameParams.h"
 #include "support/PluginSupport.h"
+#include "support/TextDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,7 @@ std::string Golden(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Where two texts first differ, for a message that does not print the whole report.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    if (a == b) return "";
-    const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size()));
-    const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), end, b.begin()).first - a.begin());
-    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-           std::to_string(at) + ": '" + a.substr(at, 60) + "' against '" + b.substr(at, 60) + "'";
-}
+using kvtest::FirstDifference;
 
 // A strip of quads under the opened modifier with two chains, picked faces and edges (one outside
 // the mesh), "Level" holding bytes that are not UTF-8, and values that are not finite.

@@ -4,6 +4,7 @@
 #include "host/ObjFile.h"
 
 #include "support/TempFolderTest.h"
+#include "support/TextDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ namespace fs = std::filesystem;
 
 using StreamedOutput = kvtest::TempFolderTest;
 
-// Where two texts first differ, for a message that does not print megabytes.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    if (a == b) return "";
-    const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size()));
-    const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), end, b.begin()).first - a.begin());
-    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-           std::to_string(at) + ": '" + a.substr(at, 40) + "' against '" + b.substr(at, 40) + "'";
-}
+using kvtest::FirstDifference;
 
 TEST_F(StreamedOutput, PiecesArriveInOrderOrTheFileStaysAsItWas) {
     Put(P("out.obj"), "old");

@@ -34,6 +34,17 @@ protected:
         EXPECT_EQ(status, 0) << Read("rsvg.err");
         EXPECT_EQ(Read("out.png").rfind("\x89PNG", 0), 0u);
     }
+    // The faces of a 4 by 3 grid of quads over 5 by 4 vertices, numbered row by row from 1.
+    static std::string GridFaces() {
+        std::string faces;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const int a = j * 5 + i + 1;
+                faces += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 6) + " " +
+                         std::to_string(a + 5) + "\n";
+            }
+        return faces;
+    }
     // The pixels of the PNG NAME, row by row, red, green and blue each.
     std::vector<std::array<int, 3>> Pixels(const std::string& name) {
         int w = 0, h = 0, channels = 0;
@@ -120,12 +131,7 @@ TEST_F(SnapshotRender, LargeOffsets) {
         for (int i = 0; i <= 4; ++i)
             obj += "v " + std::to_string(i * 1.5) + " " + std::to_string(j * 1.2) + " " +
                    std::to_string(0.4 * ((i * i + j) % 3)) + "\n";
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const int a = j * 5 + i + 1;
-            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 6) + " " +
-                   std::to_string(a + 5) + "\n";
-        }
+    obj += GridFaces();
     Write("grid.obj", obj);
     struct Case {
         int type;  // "Transform type"
@@ -166,12 +172,7 @@ TEST_F(SnapshotRender, ChecksFinerThanAPixelShowTheirAverage) {
     std::string obj;
     for (int j = 0; j <= 3; ++j)
         for (int i = 0; i <= 4; ++i) obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const int a = j * 5 + i + 1;
-            obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 6) + " " +
-                   std::to_string(a + 5) + "\n";
-        }
+    obj += GridFaces();
     Write("grid.obj", obj);
     const auto picture = [&](const std::string& tiles) {
         Write("s.session", "load " + Path("grid.obj") + "\nview 0 200 150 10 2 1.5 30 2 1.5 0 0 1 0\nset UTile=" +
